@@ -345,6 +345,21 @@ TEST_F(ButtonBar, WindowsOnShowStayInViewWhenTheMainWindowMoves) {
   }
 }
 
+// A player leaving mid-game shows the history board without its button:
+// the first time, it stands over the middle of the table too.
+TEST_F(ButtonBar, TheHistoryBoardFirstShownByADepartureIsCentredOnTheTable) {
+  ServerPacket left;
+  left.type = 16;
+  left.seat = 7;  // the seat with mask 8 has gone
+  left.value[3] = 1;
+  ASSERT_TRUE(t.Deliver(left));
+  ASSERT_TRUE(Shown("Hero"));
+  const Form& hero = *c().desktop.FindForm("Hero");
+  const Element& table = c().MainForm.At("Pic1");
+  EXPECT_DOUBLE_EQ(hero.left, c().MainForm.left + table.left + (table.width - hero.width) / 2);
+  EXPECT_DOUBLE_EQ(hero.top, c().MainForm.top + table.top + (table.height - hero.height) / 2);
+}
+
 // --- Bad input ------------------------------------------------------------------
 
 // Hands 3 and 1 are in the file, in that order; hand 2 is missing.
