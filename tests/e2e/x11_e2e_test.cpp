@@ -58,14 +58,16 @@ class X11E2eTest : public testing::Test {
   }
 
   Env ProgramEnv() const {
-    return {{"DISPLAY", x.Name()},
-            {"XDG_RUNTIME_DIR", runtime_dir},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"TESSALY_MESSAGEBOX", "auto"},
-            {"TESSALY_TRACE", home_dir + "/trace.jsonl"},
-            {"TESSALY_SCENE", home_dir + "/scene.json"},
-            {"TESSALY_HOME", home_dir}};
+    Env env = {{"DISPLAY", x.Name()},
+               {"XDG_RUNTIME_DIR", runtime_dir},
+               {"SDL_VIDEODRIVER", "x11"},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"TESSALY_MESSAGEBOX", "auto"},
+               {"TESSALY_TRACE", home_dir + "/trace.jsonl"},
+               {"TESSALY_SCENE", home_dir + "/scene.json"},
+               {"TESSALY_HOME", home_dir}};
+    env.insert(env.end(), client_env.begin(), client_env.end());
+    return env;
   }
 
   RunResult Xdotool(const std::vector<std::string>& args) const { return x.Xdotool(args); }
@@ -117,6 +119,7 @@ class X11E2eTest : public testing::Test {
   }
 
   XDisplay x;
+  Env client_env;  // added to the client's environment
   std::string runtime_dir = MakeTempDir("x11-e2e-run");
   std::string home_dir = MakeTempDir("x11-e2e-home");
   ScriptedServer server;
@@ -150,6 +153,22 @@ TEST_F(X11E2eTest, HideKeyTwiceKeepsBothWindowsMinimised) {
   EXPECT_EQ(lobby.Lines(), std::vector<std::string>{});
   EXPECT_EQ(CommandsAfterLogin(), (std::vector<uint32_t>{0xF020, 0xF020}));
   EXPECT_FALSE(client.WaitExit(0));
+}
+
+// A launcher's title and place for the window: the window system shows
+// them, the lobby still finds the client by its caption (the login goes
+// through it), and a place beyond the screen's edge is pulled back onto it.
+TEST_F(X11E2eTest, TheWindowTakesTheTitleAndPlaceTheEnvironmentGives) {
+  client_env = {{"TESSALY_WINDOW_TITLE", "Tessaly - 旁观 (watching you)"}, {"TESSALY_WINDOW_AT", "5000,100"}};
+  StartLoggedIn();
+  if (HasFatalFailure()) return;
+  const std::string window = ClientWindow();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(Xdotool({"getwindowname", window}).lines, std::vector<std::string>{"Tessaly - 旁观 (watching you)"});
+  // A 1040 x 796 window on the 1280 x 1024 screen.
+  const std::vector<std::string> geometry = Xdotool({"getwindowgeometry", window}).lines;
+  ASSERT_GE(geometry.size(), 2u);
+  EXPECT_NE(geometry[1].find("Position: 240,100 "), std::string::npos) << geometry[1];
 }
 
 // The local hand row (Top 564 or raised to 554) of a scene, left to right.
