@@ -21,6 +21,7 @@
 
 #include "practice/wall_setup.h"
 #include "support/child_process.h"
+#include "support/client_harness.h"
 #include "support/temp_dir.h"
 #include "support/trace_packets.h"
 #include "support/x_display.h"
@@ -143,6 +144,42 @@ TEST_F(PracticePersonTest, AnOptionOutOfItsRangeStopsTheLauncherBeforeAnythingSt
     EXPECT_FALSE(std::filesystem::exists(out)) << "the output folder was made";
     EXPECT_TRUE(NothingLeft());
   }
+}
+
+// The login answer carries the turn time in four bits: the server refuses
+// what it cannot send and the client takes 15, the longest, as it is.
+TEST_F(PracticePersonTest, TheServerTakesATurnTimeOf1To15Only) {
+  for (const char* seconds : {"0", "16", "-1", "abc", "4294967311"}) {
+    SCOPED_TRACE(seconds);
+    ChildProcess server;
+    ASSERT_TRUE(server.Start(ChildOptions{
+        {"/bin/bash", "-c", "exec \"$0\" \"$@\" 2>&1", TESSALY_PRACTICE_SERVER, "--port", "0", "--turn-seconds", seconds},
+        {}, false, true, false}));
+    EXPECT_EQ(server.WaitExit(5000), 2);
+    server.WaitForLine("\x01", 1000);  // to the end of its output
+    ASSERT_EQ(server.Lines().size(), 1u);
+    EXPECT_NE(server.Lines()[0].find("--turn-seconds takes 1-15"), std::string::npos) << server.Lines()[0];
+  }
+
+  ChildProcess server;
+  ASSERT_TRUE(server.Start(ChildOptions{
+      {TESSALY_PRACTICE_SERVER, "--port", "0", "--turn-seconds", "15", "--timeout-limit", "0"}, {}, false, true, false}));
+  ASSERT_TRUE(server.WaitForLine("\x01", 3000) || !server.Lines().empty());
+  std::istringstream first(server.Lines().at(0));
+  std::string word, port;
+  first >> word >> port;
+  ASSERT_EQ(word, "listening");
+  ClientHarness h;
+  ASSERT_TRUE(h.Start("player$practice$127.0.0.1$" + port + "$练习桌$0$$0$$$0$$$"));
+  // The server answers in real time; the client's clock is the test's.
+  const auto end = Steady::now() + 10s;
+  while (!h.client->tick.TurnTimerAllowed && !h.ended && Steady::now() < end) {
+    h.RunFor(50);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(h.client->tick.TurnTimerAllowed) << "the login was not accepted";
+  EXPECT_EQ(h.client->tick.TurnSeconds, 15);
+  EXPECT_EQ(h.client->tick.TimeoutLimit, 0);
 }
 
 // Headless, with a spectator: the shipped chat.ini reaches every client's
