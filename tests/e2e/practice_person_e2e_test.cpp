@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,16 @@ using practice::Tile;
 constexpr int kStartMs = 30000;  // the launcher's start: server, four stand-ins, four clients
 constexpr int kEndMs = 8000;     // from the person's last click to the launcher's exit
 const char* const kGoodbye = "练习结束，谢谢参与！";
+
+// First hands by server seat (client N holds seat (N + 3) mod 4): the
+// person, at seat 3, holds pairs of the honours the dealer and the next
+// seat let go first, so offers to claim them come between the person's own
+// turns.
+const std::array<std::vector<Tile>, 4> kPairsOfHonours = {
+    std::vector<Tile>{0x21, 0x22, 0x23, 0x41, 0x42, 0x43, 0x81, 0x82, 0x83, 0x11, 0x12, 0x13, 0x14},
+    {0x24, 0x25, 0x26, 0x44, 0x45, 0x46, 0x84, 0x85, 0x86, 0x15, 0x16, 0x17, 0x11},
+    {0x27, 0x28, 0x29, 0x47, 0x48, 0x49, 0x87, 0x88, 0x89, 0x12, 0x13, 0x14, 0x15},
+    {0x11, 0x11, 0x17, 0x17, 0x12, 0x12, 0x13, 0x13, 0x14, 0x14, 0x15, 0x15, 0x16}};
 
 // Fast timings for a table that must not take long.
 const std::vector<std::string> kQuickTable = {"--seed", "3", "--dice-ms", "300", "--deal-ms", "300", "--pace-ms", "300"};
@@ -234,9 +245,15 @@ class PersonAtTheTable : public PracticePersonTest {
     return true;
   }
 
-  // The quick table's options, `args`, and a wall file for the first hand
-  // dealt from `plan` (the dealer: server seat 0, the first client to log in).
-  std::vector<std::string> WithWall(const std::vector<std::string>& args, const practice::test::WallPlan& plan) {
+  // The quick table's options, `args`, and a wall file for the first hand:
+  // `hands` by server seat (the dealer: seat 0, the first client to log
+  // in, with `dealer_extra` its fourteenth), the nine of dots wild.
+  std::vector<std::string> WithWall(const std::vector<std::string>& args, const std::array<std::vector<Tile>, 4>& hands,
+                                    Tile dealer_extra) {
+    practice::test::WallPlan plan;
+    plan.hands = hands;
+    plan.dealer_extra = dealer_extra;
+    plan.back = {0x88};
     std::filesystem::create_directories(out);
     std::ofstream(out + "/walls.txt") << practice::test::WallLine(practice::test::ArrangeWall(plan, 0)) << "\n";
     std::vector<std::string> all = kQuickTable;
@@ -272,17 +289,7 @@ std::vector<uint8_t> LoginAnswer(const std::string& trace) {
 // button and its confirmation, clicked as a person would, end the practice
 // at once. Before that, the quick phrases.
 TEST_F(PersonAtTheTable, FourMissedTurnsLeaveTheWindowShownAndTheExitButtonEndsThePractice) {
-  // The person holds pairs of the honours the dealer and the next seat let
-  // go first: offers to claim them come between the person's own turns.
-  practice::test::WallPlan plan;
-  plan.hands[0] = {0x21, 0x22, 0x23, 0x41, 0x42, 0x43, 0x81, 0x82, 0x83, 0x11, 0x12, 0x13, 0x14};
-  plan.hands[1] = {0x24, 0x25, 0x26, 0x44, 0x45, 0x46, 0x84, 0x85, 0x86, 0x15, 0x16, 0x17, 0x11};
-  plan.hands[2] = {0x27, 0x28, 0x29, 0x47, 0x48, 0x49, 0x87, 0x88, 0x89, 0x12, 0x13, 0x14, 0x15};
-  plan.hands[3] = {0x11, 0x11, 0x17, 0x17, 0x12, 0x12, 0x13, 0x13, 0x14, 0x14, 0x15, 0x15, 0x16};
-  plan.dealer_extra = 0x17;
-  plan.back = {0x88};
-  std::vector<std::string> args = {"--turn-seconds", "1", "--pace-ms", "0"};
-  ASSERT_TRUE(Seat(WithWall(args, plan))) << Output();
+  ASSERT_TRUE(Seat(WithWall({"--turn-seconds", "1", "--pace-ms", "0"}, kPairsOfHonours, 0x17))) << Output();
   const std::vector<uint8_t> answer = LoginAnswer(out + "/trace0.jsonl");
   ASSERT_EQ(answer.size(), 272u);
   EXPECT_EQ(answer[9], 0) << "timeout limit";
@@ -343,14 +350,9 @@ TEST_F(PersonAtTheTable, FourMissedTurnsLeaveTheWindowShownAndTheExitButtonEndsT
 // goodbye: it stays until the person answers it, and the answer ends the
 // practice.
 TEST_F(PersonAtTheTable, TheGoodbyeWaitsForThePersonsAnswer) {
-  practice::test::WallPlan plan;
-  plan.hands[0] = {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x22, 0x22, 0x22, 0x13};
-  plan.hands[1] = {0x21, 0x24, 0x27, 0x81, 0x84, 0x87, 0x11, 0x12, 0x14, 0x15, 0x16, 0x17, 0x29};
-  plan.hands[2] = {0x23, 0x26, 0x29, 0x83, 0x86, 0x89, 0x11, 0x12, 0x14, 0x15, 0x16, 0x17, 0x28};
-  plan.hands[3] = {0x25, 0x28, 0x82, 0x85, 0x88, 0x89, 0x11, 0x12, 0x14, 0x15, 0x16, 0x17, 0x21};
-  plan.dealer_extra = 0x13;
-  plan.back = {0x88};
-  ASSERT_TRUE(Seat(WithWall({"--hands", "1", "--ready-ms", "1500"}, plan))) << Output();
+  std::array<std::vector<Tile>, 4> hands = kPairsOfHonours;
+  hands[0] = {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x22, 0x22, 0x22, 0x21};  // and 0x21 drawn
+  ASSERT_TRUE(Seat(WithWall({"--hands", "1", "--ready-ms", "1500"}, hands, 0x21))) << Output();
   // A person's table: the longest turn the login answer carries.
   const std::vector<uint8_t> answer = LoginAnswer(out + "/trace0.jsonl");
   ASSERT_EQ(answer.size(), 272u);
