@@ -235,7 +235,8 @@ class PersonAtTheTable : public PracticePersonTest {
 
   // The launcher on the display; true once the person's window shows.
   bool Seat(std::vector<std::string> args) {
-    if (!Launch(args, {{"DISPLAY", x.Name()}, {"SDL_AUDIODRIVER", "dummy"}, {"TESSALY_AUDIO", "silent"}}) ||
+    if (!Launch(args, {{"DISPLAY", x.Name()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"},
+                       {"TESSALY_AUDIO", "silent"}}) ||
         !Said("practice: playing on port", kStartMs))
       return false;
     window = x.FindWindow({"--name", "^Tessaly$"});
