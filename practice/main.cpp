@@ -2,7 +2,7 @@
 // that the client can be played and tested without the real server.
 //
 //   tessaly-practice-server [--port N] [--bind ADDR] [--seed N] [--wall-file F]
-//       [--hands N] [--turn-seconds N] [--timeout-limit N] [--answer-ms N]
+//       [--hands N] [--turn-seconds 1-15] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
 //       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
 //
@@ -35,6 +35,8 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+constexpr long kMinTurnSeconds = 1, kMaxTurnSeconds = 15;
+
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tessaly-practice-server: %s\n", why.c_str());
   return 2;
@@ -62,7 +64,11 @@ int main(int argc, char** argv) {
   };
 
   TableOptions o;
-  o.turn_seconds = static_cast<int>(number("turn-seconds", o.turn_seconds));
+  // The login answer carries the turn time in four bits.
+  const long turn_seconds = number("turn-seconds", o.turn_seconds);
+  if (turn_seconds < kMinTurnSeconds || turn_seconds > kMaxTurnSeconds)
+    return Usage("--turn-seconds takes 1-15 (seconds of a turn; the login answer carries no more than 15)");
+  o.turn_seconds = static_cast<int>(turn_seconds);
   o.timeout_limit = static_cast<int>(number("timeout-limit", o.timeout_limit));
   o.answer_ms = static_cast<int>(number("answer-ms", o.turn_seconds * 1000L + 2000));
   o.pace_ms = static_cast<int>(number("pace-ms", o.pace_ms));
