@@ -17,14 +17,6 @@ constexpr std::string_view kGameOverText = "练习结束，谢谢参与！";
 
 bool Has(const std::vector<Tile>& tiles, Tile t) { return std::find(tiles.begin(), tiles.end(), t) != tiles.end(); }
 
-void RemoveOne(std::vector<Tile>& tiles, Tile t) {
-  auto it = std::find(tiles.begin(), tiles.end(), t);
-  if (it != tiles.end()) tiles.erase(it);
-}
-
-// Strongest claim first: win over kong over pung.
-int Strength(int kind) { return kind == kWin ? 3 : kind == kKong ? 2 : kind == kPung ? 1 : 0; }
-
 // A spectator's login key names whom it watches: the table's key, "#" and
 // the watched player's user id ("practice#1001").
 std::optional<uint64_t> WatchedUserId(const std::string& key) {
@@ -439,24 +431,12 @@ void Table::PlayTurnTimeout(int64_t now) {
 
 void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
   SeatHand& hand = hands_[seat];
-  RemoveOne(hand.concealed, tile);
-  int sent_mark = 0;
-  if (mark == 1 && (turn_options_ & kDeclare)) {
-    hand.declared = hand.placing = true;
-    someone_declared_ = true;
-    sent_mark = 1;
-  } else if (mark == 2 && (turn_options_ & kPlace) && IsWind(tile)) {
-    hand.placing = true;
-  }
-  if (hand.placing && IsWind(tile)) {
-    ++hand.placed_winds;
-    if (sent_mark == 0) sent_mark = 2;
-  }
   // Following the dealer: a first discard equal to the dealer's first.
   const bool follows = seat != dealer_ && hand.discards == 0 && hands_[dealer_].discards == 1 &&
                        tile == dealer_first_discard_;
   if (seat == dealer_ && hand.discards == 0) dealer_first_discard_ = tile;
-  ++hand.discards;
+  const int sent_mark = MakeDiscard(hand, tile, mark, turn_options_);
+  if (sent_mark == 1) someone_declared_ = true;
   piles_[seat].push_back(tile);
   last_discard_ = tile;
   discarder_ = seat;
@@ -493,37 +473,21 @@ void Table::AnswerClaim(int seat, int kind, int64_t now) {
 // The strongest claim wins; between equals, the seat nearest after the
 // discarder.
 void Table::ResolveClaims(int64_t now) {
-  int best = -1;
-  for (int k = 1; k < 4; ++k) {
-    const int s = (discarder_ + k) % 4;
-    if (Strength(claim_answers_[s]) > (best < 0 ? 0 : Strength(claim_answers_[best]))) best = s;
-  }
+  const int best = ClaimWinner(claim_answers_, discarder_);
   claim_offers_ = {};
   if (best < 0) return Schedule(Step::kNextDraw, now + options_.pace_ms, (discarder_ + 1) % 4);
   const int kind = claim_answers_[best];
   if (kind == kWin) return Win(best, discarder_, now);
   piles_[discarder_].pop_back();
   if (kind == kKong) return Kong(best, kKong, last_discard_, now);
-  SeatHand& hand = hands_[best];
-  RemoveOne(hand.concealed, last_discard_);
-  RemoveOne(hand.concealed, last_discard_);
-  hand.melds.push_back({last_discard_, kPung});
+  TakePung(hands_[best], last_discard_);
   SendToAll(Claim(best, kPung, last_discard_));
   Schedule(Step::kOfferTurn, now + options_.pace_ms, best);
 }
 
 // Every kong is followed by a replacement draw from the back of the wall.
 void Table::Kong(int seat, int kind, Tile tile, int64_t now) {
-  SeatHand& hand = hands_[seat];
-  if (kind == kAddedKong) {
-    RemoveOne(hand.concealed, tile);
-    for (Meld& m : hand.melds)
-      if (m.kind == kPung && m.tile == tile) m.kind = kAddedKong;
-  } else {
-    const int from_hand = kind == kKong ? 3 : 4;
-    for (int k = 0; k < from_hand; ++k) RemoveOne(hand.concealed, tile);
-    hand.melds.push_back({tile, kind});
-  }
+  TakeKong(hands_[seat], kind, tile);
   turn_options_ = 0;
   SendToAll(Claim(seat, kind, tile));
   Schedule(Step::kReplacement, now + options_.pace_ms, seat);
