@@ -40,11 +40,17 @@ bool IsClosedWait(const std::vector<Tile>& tiles, Tile t, int melds_needed, Tile
 int DiscardOptions(const SeatHand& hand, Tile t, Tile wild) {
   int options = kPass;
   if (t == wild) return options;
-  std::vector<Tile> with = hand.concealed;
-  with.push_back(t);
-  if (IsWinningHand(with, MeldsNeeded(hand), wild)) options |= kWin;
+  KindCounts naturals{};
+  int wilds = 0;
+  for (Tile u : hand.concealed) {
+    if (u == wild) ++wilds;
+    else ++naturals[KindOf(u)];
+  }
+  const int held = naturals[KindOf(t)]++;
+  const int needed = MeldsNeeded(hand);
+  if (static_cast<int>(hand.concealed.size()) == 3 * needed + 1 && Distance(naturals, wilds, needed) == 0)
+    options |= kWin;
   if (!hand.declared) {
-    const int held = CountOf(hand.concealed, t);
     if (held >= 2) options |= kPung;
     if (held >= 3) options |= kKong;
   }
@@ -54,17 +60,21 @@ int DiscardOptions(const SeatHand& hand, Tile t, Tile wild) {
 Tile TimeoutDiscard(const SeatHand& hand, Tile wild) {
   const std::vector<Tile>& tiles = hand.concealed;
   if (hand.declared) return tiles.back();
+  KindCounts c{};
+  for (Tile t : tiles)
+    if (t != wild) ++c[KindOf(t)];
+  // Partners of kind k at rank distance d within its suit.
+  auto near = [&](Tile t, int d) {
+    const int r = Rank(t) + d;
+    return r >= 1 && r <= 9 ? c[KindOf(t) + d] : 0;
+  };
   Tile best = tiles.back();
   int best_score = INT32_MAX;
   for (Tile t : tiles) {
     if (t == wild) continue;
-    int score = 3 * (CountOf(tiles, t) - 1);
-    if (!IsHonour(t))
-      for (Tile u : tiles) {
-        if (u == wild || SuitMask(u) != SuitMask(t)) continue;
-        const int d = std::abs(Rank(u) - Rank(t));
-        score += d == 1 ? 2 : d == 2 ? 1 : 0;
-      }
+    const int k = KindOf(t);
+    int score = 3 * (c[k] - 1);
+    if (!IsHonour(t)) score += 2 * (near(t, -1) + near(t, 1)) + near(t, -2) + near(t, 2);
     if (score <= best_score) {
       best_score = score;
       best = t;
@@ -74,8 +84,10 @@ Tile TimeoutDiscard(const SeatHand& hand, Tile wild) {
 }
 
 Tile ConcealedKongTile(const SeatHand& hand, Tile wild) {
+  KindCounts c{};
+  for (Tile t : hand.concealed) ++c[KindOf(t)];
   for (Tile t : hand.concealed)
-    if (t != wild && CountOf(hand.concealed, t) == 4) return t;
+    if (t != wild && c[KindOf(t)] == 4) return t;
   return 0;
 }
 

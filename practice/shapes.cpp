@@ -96,25 +96,35 @@ SuitTable& Numbered() {
   return table;
 }
 
-// The best of two suits together, slot by slot.
-Placed Merge(const Placed& a, const Placed& b) {
+// The best of two suits together, slot by slot, up to `melds` meld slots:
+// the pair slot goes to either suit.
+Placed Merge(const Placed& a, const Placed& b, int melds) {
   Placed out{};
-  for (int k = 0; k <= kMaxMelds; ++k)
-    for (int p = 0; p <= 1; ++p) {
-      int best = 0;
-      for (int ka = 0; ka <= k; ++ka)
-        for (int pa = 0; pa <= p; ++pa) best = std::max(best, a[At(ka, pa)] + b[At(k - ka, p - pa)]);
-      out[At(k, p)] = static_cast<int8_t>(best);
+  for (int k = 0; k <= melds; ++k) {
+    int without = 0, with = 0;
+    for (int ka = 0; ka <= k; ++ka) {
+      const int kb = k - ka;
+      without = std::max(without, a[At(ka, 0)] + b[At(kb, 0)]);
+      with = std::max({with, a[At(ka, 0)] + b[At(kb, 1)], a[At(ka, 1)] + b[At(kb, 0)]});
     }
+    out[At(k, 0)] = static_cast<int8_t>(without);
+    out[At(k, 1)] = static_cast<int8_t>(with);
+  }
   return out;
 }
 
 }  // namespace
 
 int Distance(const KindCounts& naturals, int wilds, int melds_needed) {
-  Placed total = Honours().Of(&naturals[0]);
-  for (int first : {7, 16, 25}) total = Merge(total, Numbered().Of(&naturals[first]));
-  return 3 * melds_needed + 2 - wilds - total[At(melds_needed, 1)];
+  const int m = melds_needed;
+  const Placed two = Merge(Honours().Of(&naturals[0]), Numbered().Of(&naturals[7]), m);
+  const Placed three = Merge(two, Numbered().Of(&naturals[16]), m);
+  // Only the whole hand's m meld slots and pair slot matter for the last.
+  const Placed& dots = Numbered().Of(&naturals[25]);
+  int placed = 0;
+  for (int k = 0; k <= m; ++k)
+    placed = std::max({placed, three[At(k, 0)] + dots[At(m - k, 1)], three[At(k, 1)] + dots[At(m - k, 0)]});
+  return 3 * m + 2 - wilds - placed;
 }
 
 int Distance(const std::vector<Tile>& tiles, int melds_needed, Tile wild) {
