@@ -93,6 +93,24 @@ class NormalPlayer : public Player {
 
 }  // namespace
 
+TurnChoice CheckedTurn(Player& player, const SeatView& view, int options, int* illegal) {
+  const TurnChoice choice = player.Turn(view, options);
+  const std::vector<Tile>& held = view.Own().concealed;
+  if (choice.action == kPass ? std::find(held.begin(), held.end(), choice.tile) != held.end()
+                             : (choice.action & options & (kWin | kConcealedKong | kAddedKong)) != 0)
+    return choice;
+  ++*illegal;
+  return {options & kWin ? kWin : kPass, TimeoutDiscard(view.Own(), view.wild), 0};
+}
+
+int CheckedClaim(Player& player, const SeatView& view, Tile tile, int options, int* illegal) {
+  const int answer = player.Claim(view, tile, options);
+  const bool single = (answer & (answer - 1)) == 0;
+  if (answer == kPass || (single && (answer & options & (kPung | kKong | kWin)))) return answer;
+  ++*illegal;
+  return options & kWin ? kWin : kPass;
+}
+
 std::unique_ptr<Player> MakePlayer(std::string_view name) {
   if (name == "easy") return std::make_unique<EasyPlayer>();
   if (name == "normal") return std::make_unique<NormalPlayer>();

@@ -62,6 +62,13 @@ class Player {
   virtual int Claim(const SeatView& view, Tile tile, int options) = 0;
 };
 
+// The player's answer as the rules allow it: a choice that was not offered
+// or a tile the seat does not hold counts as an illegal move (`illegal`
+// incremented) and is replaced by the server's own play (the win when
+// offered; else pass and TimeoutDiscard).
+TurnChoice CheckedTurn(Player& player, const SeatView& view, int options, int* illegal);
+int CheckedClaim(Player& player, const SeatView& view, Tile tile, int options, int* illegal);
+
 // "easy", "normal" or "hard"; nullptr for any other name.
 std::unique_ptr<Player> MakePlayer(std::string_view name);
 inline constexpr std::array<std::string_view, 3> kPlayerNames = {"easy", "normal", "hard"};

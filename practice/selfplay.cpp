@@ -11,10 +11,6 @@ namespace tess::practice {
 
 namespace {
 
-bool Holds(const SeatHand& hand, Tile t) {
-  return std::find(hand.concealed.begin(), hand.concealed.end(), t) != hand.concealed.end();
-}
-
 // One hand in play: the deal, then turns until a win or an empty wall.
 class Hand {
  public:
@@ -73,12 +69,7 @@ class Hand {
   int Turn(int seat, bool drew, bool from_back) {
     SeatHand& hand = hands_[seat];
     const int options = TurnOptions(hand, wild_, someone_declared_);
-    TurnChoice choice = seats_[seat]->Turn(View(seat, drew), options);
-    const bool offered = choice.action == kPass || (choice.action & options & (kWin | kConcealedKong | kAddedKong));
-    if (!offered || (choice.action == kPass && !Holds(hand, choice.tile))) {
-      ++outcome_.illegal[seat];
-      choice = {options & kWin ? kWin : kPass, TimeoutDiscard(hand, wild_), 0};
-    }
+    const TurnChoice choice = CheckedTurn(*seats_[seat], View(seat, drew), options, &outcome_.illegal[seat]);
     if (choice.action == kWin) return Win(seat, -1, hand.concealed.back(), drew && from_back);
     if (choice.action == kConcealedKong || choice.action == kAddedKong) {
       const Tile t = choice.action == kConcealedKong ? ConcealedKongTile(hand, wild_) : AddedKongTile(hand, wild_);
@@ -97,12 +88,7 @@ class Hand {
       if (s == seat) continue;
       const int offer = DiscardOptions(hands_[s], tile, wild_);
       if (offer == kPass) continue;
-      int answer = seats_[s]->Claim(View(s, false), tile, offer);
-      if (answer != kPass && !(answer & offer & (kPung | kKong | kWin) && (answer & (answer - 1)) == 0)) {
-        ++outcome_.illegal[s];
-        answer = offer & kWin ? kWin : kPass;
-      }
-      answers[s] = answer;
+      answers[s] = CheckedClaim(*seats_[s], View(s, false), tile, offer, &outcome_.illegal[s]);
     }
     const int best = ClaimWinner(answers, seat);
     if (best < 0) return (seat + 1) % 4;

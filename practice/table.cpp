@@ -35,6 +35,7 @@ std::optional<uint64_t> WatchedUserId(const std::string& key) {
 Table::Table(TableOptions options) : options_(std::move(options)) {
   if (options_.roster.size() < 4) options_.roster = ParseRoster("");
   for (int s = 0; s < 4; ++s) seats_[s].tag = {static_cast<uint8_t>('P'), static_cast<uint8_t>('0' + s)};
+  SeatRobots();
 }
 
 Table::Conn* Table::Find(int conn) {
@@ -373,6 +374,9 @@ void Table::StartHand(int64_t now) {
   wild_ = WildAfter(indicator_);
   hands_ = {};
   piles_ = {};
+  discard_log_.clear();
+  for (auto& robot : robots_)
+    if (robot) robot->NewHand();
   someone_declared_ = false;
   dealer_first_discard_ = 0;
   last_discard_ = 0;
@@ -425,6 +429,7 @@ void Table::DrawFor(int seat, bool from_back, int64_t now) {
 // The seat played by the table: the win when it is offered, else its
 // least useful tile.
 void Table::PlayTurnTimeout(int64_t now) {
+  if (Player* robot = Robot(turn_)) return PlayRobotTurn(*robot, now);
   if (turn_options_ & kWin) return Win(turn_, -1, now);
   Discard(turn_, TimeoutDiscard(hands_[turn_], wild_), 0, now);
 }
@@ -438,6 +443,7 @@ void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
   const int sent_mark = MakeDiscard(hand, tile, mark, turn_options_);
   if (sent_mark == 1) someone_declared_ = true;
   piles_[seat].push_back(tile);
+  discard_log_.push_back({seat, tile, sent_mark == 1});
   last_discard_ = tile;
   discarder_ = seat;
   turn_options_ = 0;
@@ -459,6 +465,7 @@ void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
     SendToSeat(s, Offer(s, options));
     deadline = std::max(deadline, AnswerDeadline(s, now));
   }
+  AnswerRobotClaims(tile);
   if (offered) Schedule(Step::kClaimTimeout, deadline);
   else Schedule(Step::kNextDraw, now + options_.pace_ms, (seat + 1) % 4);
 }
@@ -565,6 +572,54 @@ void Table::ContinueFrom(int seat, int64_t now) {
   seats_[seat].ready = true;
   SendToAll(ReadyMark(seats_[seat].profile.account));
   if (std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.ready; })) due_ = now;
+}
+
+// ---- The server's own players ----
+
+void Table::SeatRobots() {
+  if (options_.opponents.empty()) return;
+  for (int s = 1; s < 4; ++s) {
+    robots_[s] = MakePlayer(options_.opponents);
+    if (!robots_[s]) continue;
+    Seat& st = seats_[s];
+    st.taken = true;
+    st.ready = true;
+    st.profile = options_.roster[s];
+    st.profile.account = "bot" + std::to_string(s);
+  }
+}
+
+Player* Table::Robot(int seat) const { return SeatLive(seat) ? nullptr : robots_[seat].get(); }
+
+// The table does not tell a turn after a pung from one after a draw: the
+// newest tile counts as drawn.
+SeatView Table::RobotView(int seat) const {
+  SeatView v;
+  v.seat = seat;
+  v.hands = &hands_;
+  v.discards = &discard_log_;
+  v.wild = wild_;
+  v.indicator = indicator_;
+  v.wall_left = wall_->Remaining();
+  v.someone_declared = someone_declared_;
+  v.drew = true;
+  return v;
+}
+
+void Table::PlayRobotTurn(Player& robot, int64_t now) {
+  int illegal = 0;
+  const TurnChoice choice = CheckedTurn(robot, RobotView(turn_), turn_options_, &illegal);
+  if (choice.action == kWin) return Win(turn_, -1, now);
+  if (choice.action == kConcealedKong) return Kong(turn_, kConcealedKong, ConcealedKongTile(hands_[turn_], wild_), now);
+  if (choice.action == kAddedKong) return Kong(turn_, kAddedKong, AddedKongTile(hands_[turn_], wild_), now);
+  Discard(turn_, choice.tile, choice.mark, now);
+}
+
+void Table::AnswerRobotClaims(Tile tile) {
+  int illegal = 0;
+  for (int s = 0; s < 4; ++s)
+    if (Player* robot = Robot(s); robot && claim_offers_[s])
+      claim_answers_[s] = CheckedClaim(*robot, RobotView(s), tile, claim_offers_[s], &illegal);
 }
 
 }  // namespace tess::practice
