@@ -6,7 +6,14 @@
 #
 #   practice/launch.sh BUILD_DIR [--hands N] [--headless] [--out DIR]
 #                      [--seed N] [--port N] [--watch N [--watch-late]]
+#                      [--opponents clients|easy|normal|hard]
 #                      [SERVER_OPTIONS...]
+#
+# --opponents: who plays the other three seats. easy, normal and hard are
+# the server's own players, so only the user's client starts; clients starts
+# three automatic clients as well. Default: hard when a person plays (the
+# strongest opponents, and one window's worth of work for the machine),
+# clients when headless (a run with nobody at the table tests four clients).
 #
 # With --watch N a spectator client watches client N's seat (0 is the
 # user's; the clients log in in the order 1, 2, 3, 0, so client N holds
@@ -29,6 +36,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
 hands="" headless=0 out="" port=0 seed="" watch="" watch_late=0
+opponents=""
 server_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -39,6 +47,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --watch) watch=$2; shift 2 ;;
     --watch-late) watch_late=1; shift ;;
+    --opponents) opponents=$2; shift 2 ;;
     *) server_args+=("$1"); shift ;;
   esac
 done
@@ -49,6 +58,18 @@ esac
 if [ "$watch_late" = 1 ] && [ -z "$watch" ]; then echo "practice: --watch-late needs --watch N" >&2; exit 2; fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 if [ "$headless" = 1 ] && [ -z "$hands" ]; then hands=3; fi
+if [ -z "$opponents" ]; then if [ "$headless" = 1 ]; then opponents=clients; else opponents=hard; fi; fi
+case "$opponents" in
+  clients|easy|normal|hard) ;;
+  *) echo "practice: --opponents takes clients, easy, normal or hard" >&2; exit 2 ;;
+esac
+# The clients that start: the user's alone when the server plays the others.
+clients="1 2 3 0"
+[ "$opponents" = clients ] || clients=0
+case "$watch" in
+  ""|0) ;;
+  *) [ "$opponents" = clients ] || { echo "practice: --watch $watch needs --opponents clients" >&2; exit 2; } ;;
+esac
 [ -n "$out" ] || out="$(pwd)/practice-out/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out/table"
 out=$(cd "$out" && pwd)
@@ -86,6 +107,7 @@ trap 'exit 130' INT TERM
 args=(--port "$port" --log "$out/server.log" --events)
 [ -n "$seed" ] && args+=(--seed "$seed")
 [ -n "$hands" ] && args+=(--hands "$hands")
+args+=(--opponents "$opponents")
 [ "$headless" = 1 ] && args+=(--turn-seconds 1 --timeout-limit 0 --answer-ms 3000 --pace-ms 500 --ready-ms 8000)
 # A spectator pauses after every draw, discard and claim: the table waits
 # long enough for it to keep up.
@@ -110,7 +132,7 @@ ln -sfn "$build/common" "$out/table/common"
 # start-up, so all lobbies stand before the first client starts.
 lobby_title() { if [ "$1" = 0 ]; then echo Orvane; else echo "PracticeLobby$1"; fi; }
 client_title() { if [ "$1" = 0 ]; then echo Tessaly; else echo "PracticeBot$1"; fi; }
-for n in 0 1 2 3; do
+for n in $clients; do
   "$lobby_bin" --title "$(lobby_title "$n")" --client "$(client_title "$n")" < /dev/null > "$out/lobby$n.log" 2>&1 &
   pids+=("$!")
   for _ in $(seq 50); do grep -q '^ready' "$out/lobby$n.log" 2>/dev/null && break; sleep 0.1; done
@@ -158,7 +180,7 @@ start_spectator() {
 }
 # Every client holds the usual window title until its command line gives it
 # its own, so each starts once the one before has posted its login (22).
-for n in 1 2 3 0; do
+for n in $clients; do
   [ "$n" = 0 ] && [ -n "$watch" ] && [ "$watch_late" = 0 ] && start_spectator
   start_client "$n"
   for _ in $(seq 100); do grep -q '"msg":22,' "$out/trace$n.jsonl" 2>/dev/null && break; sleep 0.1; done

@@ -52,16 +52,7 @@ class Hand {
   static constexpr int kOver = -1, kNoDraw = 4, kFromBack = 8;
 
   SeatView View(int seat, bool drew) const {
-    SeatView v;
-    v.seat = seat;
-    v.hands = &hands_;
-    v.discards = &discards_;
-    v.wild = wild_;
-    v.indicator = indicator_;
-    v.wall_left = wall_.Remaining();
-    v.someone_declared = someone_declared_;
-    v.drew = drew;
-    return v;
+    return {seat, &hands_, &discards_, wild_, indicator_, wall_.Remaining(), someone_declared_, drew};
   }
 
   // The seat's turn; what follows it (kOver, or a seat with kNoDraw or

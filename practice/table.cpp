@@ -594,16 +594,7 @@ Player* Table::Robot(int seat) const { return SeatLive(seat) ? nullptr : robots_
 // The table does not tell a turn after a pung from one after a draw: the
 // newest tile counts as drawn.
 SeatView Table::RobotView(int seat) const {
-  SeatView v;
-  v.seat = seat;
-  v.hands = &hands_;
-  v.discards = &discard_log_;
-  v.wild = wild_;
-  v.indicator = indicator_;
-  v.wall_left = wall_->Remaining();
-  v.someone_declared = someone_declared_;
-  v.drew = true;
-  return v;
+  return {seat, &hands_, &discard_log_, wild_, indicator_, wall_->Remaining(), someone_declared_, true};
 }
 
 void Table::PlayRobotTurn(Player& robot, int64_t now) {
