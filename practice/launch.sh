@@ -165,6 +165,8 @@ start_client() {
 watch_pid="" watched_pid=""
 start_spectator() {
   local seat=$(( (watch + 3) % 4 ))
+  # Alone at the table, the user's client logs in first and holds seat 0.
+  [ "$opponents" = clients ] || seat=0
   local id=$((1000 + seat))
   mkdir -p "$out/table/watch"
   XDG_RUNTIME_DIR="$watch_runtime" "$lobby_bin" --title Orvane --client Tessaly < /dev/null > "$out/lobby-watch.log" 2>&1 &
