@@ -6,7 +6,9 @@
 #
 #   practice/launch.sh BUILD_DIR [--hands N] [--headless] [--out DIR]
 #                      [--seed N] [--port N] [--watch N [--watch-late]]
-#                      [--turn-seconds 1-15] [SERVER_OPTIONS...]
+#                      [--turn-seconds 1-15]
+#                      [--opponents clients|easy|normal|hard]
+#                      [SERVER_OPTIONS...]
 #
 # The user's table never hides itself (timeout limit 0 unless
 # --timeout-limit says otherwise) and gives 15 s a turn unless
@@ -17,6 +19,12 @@
 # stopped and a summary printed: hands played, each player's total, the
 # output folder. Each client's program directory gets the shipped
 # chat.ini (quick and voice phrases) unless it holds one already.
+#
+# --opponents: who plays the other three seats. easy, normal and hard are
+# the server's own players, so only the user's client starts; clients starts
+# three automatic clients as well. Default: hard when a person plays (the
+# strongest opponents, and one window's worth of work for the machine),
+# clients when headless (a run with nobody at the table tests four clients).
 #
 # With --watch N a spectator client watches client N's seat (0 is the
 # user's; the clients log in in the order 1, 2, 3, 0, so client N holds
@@ -39,7 +47,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
 hands="" headless=0 out="" port=0 seed="" watch="" watch_late=0
-turn_seconds=""
+turn_seconds="" opponents=""
 server_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -51,6 +59,7 @@ while [ $# -gt 0 ]; do
     --watch) watch=$2; shift 2 ;;
     --watch-late) watch_late=1; shift ;;
     --turn-seconds) turn_seconds=$2; shift 2 ;;
+    --opponents) opponents=$2; shift 2 ;;
     *) server_args+=("$1"); shift ;;
   esac
 done
@@ -72,6 +81,18 @@ in_range() {
 [ -z "$turn_seconds" ] || in_range --turn-seconds "$turn_seconds" 1 15
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 if [ "$headless" = 1 ] && [ -z "$hands" ]; then hands=3; fi
+if [ -z "$opponents" ]; then if [ "$headless" = 1 ]; then opponents=clients; else opponents=hard; fi; fi
+case "$opponents" in
+  clients|easy|normal|hard) ;;
+  *) echo "practice: --opponents takes clients, easy, normal or hard" >&2; exit 2 ;;
+esac
+# The clients that start: the user's alone when the server plays the others.
+clients="1 2 3 0"
+[ "$opponents" = clients ] || clients=0
+case "$watch" in
+  ""|0) ;;
+  *) [ "$opponents" = clients ] || { echo "practice: --watch $watch needs --opponents clients" >&2; exit 2; } ;;
+esac
 [ -n "$out" ] || out="$(pwd)/practice-out/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out/table"
 out=$(cd "$out" && pwd)
@@ -104,14 +125,17 @@ cleanup() {
   echo "practice: the table's output is in $out"
 }
 # Hands played and each player's total in coins, from the server's hand
-# lines ("hand K ... results M0 M1 M2 M3" by server seat; client N holds
-# server seat (N + 3) mod 4).
+# lines ("hand K ... results M0 M1 M2 M3" by server seat). Client N holds
+# server seat (N + 3) mod 4; against the server's players the user holds
+# seat 0 and bot N seat N.
 summary() {
-  awk '
+  local user_seat=3
+  [ "$opponents" = clients ] || user_seat=0
+  awk -v user="$user_seat" '
     /^hand / { hands++; for (i = 1; i < NF; i++) if ($i == "results") for (s = 0; s < 4; s++) total[s] += $(i + 1 + s) }
     END {
-      printf "practice: %d hand%s played; totals in coins: you %+d", hands, hands == 1 ? "" : "s", total[3]
-      for (n = 1; n <= 3; n++) printf ", bot %d %+d", n, total[n - 1]
+      printf "practice: %d hand%s played; totals in coins: you %+d", hands, hands == 1 ? "" : "s", total[user]
+      for (n = 1; n <= 3; n++) printf ", bot %d %+d", n, total[user == 3 ? n - 1 : n]
       printf "\n"
     }' "$out/server.out" 2>/dev/null || true
 }
@@ -122,6 +146,7 @@ trap 'exit 130' INT TERM
 args=(--port "$port" --log "$out/server.log" --events)
 [ -n "$seed" ] && args+=(--seed "$seed")
 [ -n "$hands" ] && args+=(--hands "$hands")
+args+=(--opponents "$opponents")
 [ "$headless" = 1 ] && args+=(--turn-seconds 1 --timeout-limit 0 --answer-ms 3000 --pace-ms 500 --ready-ms 8000)
 # A person at the table: the longest turn the protocol carries, and a
 # window that never hides itself after missed turns.
@@ -150,7 +175,7 @@ ln -sfn "$build/common" "$out/table/common"
 # start-up, so all lobbies stand before the first client starts.
 lobby_title() { if [ "$1" = 0 ]; then echo Orvane; else echo "PracticeLobby$1"; fi; }
 client_title() { if [ "$1" = 0 ]; then echo Tessaly; else echo "PracticeBot$1"; fi; }
-for n in 0 1 2 3; do
+for n in $clients; do
   "$lobby_bin" --title "$(lobby_title "$n")" --client "$(client_title "$n")" < /dev/null > "$out/lobby$n.log" 2>&1 &
   pids+=("$!")
   for _ in $(seq 50); do grep -q '^ready' "$out/lobby$n.log" 2>/dev/null && break; sleep 0.1; done
@@ -194,6 +219,8 @@ spectator_title() { if [ "$watch" = 0 ]; then echo "Tessaly - 旁观 (watching y
 watch_pid="" watched_pid=""
 start_spectator() {
   local seat=$(( (watch + 3) % 4 ))
+  # Alone at the table, the user's client logs in first and holds seat 0.
+  [ "$opponents" = clients ] || seat=0
   local id=$((1000 + seat))
   mkdir -p "$out/table/watch"
   give_chat_phrases "$out/table/watch"
@@ -213,7 +240,7 @@ start_spectator() {
 }
 # Every client holds the usual window title until its command line gives it
 # its own, so each starts once the one before has posted its login (22).
-for n in 1 2 3 0; do
+for n in $clients; do
   [ "$n" = 0 ] && [ -n "$watch" ] && [ "$watch_late" = 0 ] && start_spectator
   start_client "$n"
   for _ in $(seq 100); do grep -q '"msg":22,' "$out/trace$n.jsonl" 2>/dev/null && break; sleep 0.1; done

@@ -5,6 +5,11 @@
 //       [--hands N] [--turn-seconds 1-15] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
 //       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
+//       [--opponents clients|easy|normal|hard]
+//
+// --opponents: who plays seats 1-3; "clients" (the default) waits for four
+// clients, the others are the server's own players (players.h), so that one
+// client fills the table.
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
@@ -79,6 +84,10 @@ int main(int argc, char** argv) {
   o.seed = static_cast<uint32_t>(number("seed", static_cast<long>(std::time(nullptr) % 100000)));
   o.unit = number("unit", o.unit);
   o.key = opt["key"];
+  if (opt.count("opponents") && opt["opponents"] != "clients") {
+    if (!MakePlayer(opt["opponents"])) return Usage("--opponents takes clients, easy, normal or hard, not " + opt["opponents"]);
+    o.opponents = opt["opponents"];
+  }
   o.notice = opt["notice"];
   if (opt.count("roster")) {
     auto roster = ReadRoster(opt["roster"]);

@@ -34,7 +34,11 @@ inline constexpr bool IsWind(Tile t) { return IsHonour(t) && Rank(t) >= 1 && Ran
 // True for the 34 real tile codes.
 bool IsTile(Tile t);
 // 0-33 for a real tile; REQUIRES: IsTile(t).
-int KindOf(Tile t);
+inline int KindOf(Tile t) {
+  // The first kind of each suit mask that is a suit (others unused).
+  constexpr int8_t kFirstKind[16] = {0, 0, 7, 0, 16, 0, 0, 0, 25};
+  return kFirstKind[SuitMask(t)] + Rank(t) - 1;
+}
 Tile TileOfKind(int kind);
 // The tile that follows the indicator and so is wild this hand: the next rank
 // of a numbered suit (9 wraps to 1), the next wind (north wraps to east), the

@@ -493,3 +493,32 @@ TEST(PracticeTable, ALeaveBetweenHandsIsAnnouncedAndDuringAHandEndsTheGame) {
 
 }  // namespace
 }  // namespace tess::practice
+
+namespace tess::practice {
+namespace {
+
+TEST(PracticeTable, WithOpponentsOneClientFillsTheTableAndTheServerPlaysTheOtherSeats) {
+  // Seat 1's loose hand gains a meld by punging the red dragon, which the
+  // table's own timeout play would never claim.
+  TableOptions o = RedDiscardTable({kPungsRed, kNoClaim, kAlsoNoClaim});
+  o.opponents = "hard";
+  TableHarness h(o);
+  h.Receive(1, Login("me"));
+  std::vector<std::string> names;
+  for (const Packet& p : h.Of(1, kTypeSeatName)) names.emplace_back(reinterpret_cast<const char*>(&p[kOffBody]));
+  EXPECT_EQ(names, (std::vector<std::string>{"me", "bot1", "bot2", "bot3"}));
+  // The client lets its turn run out: the table discards its red dragon,
+  // and seat 1 claims it as soon as the pause after a discard is over.
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeDiscard); }));
+  const int64_t discarded_at = h.now;
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeClaimResult); }));
+  const Packet claim = h.Of(1, kTypeClaimResult).front();
+  EXPECT_EQ(DecodeMessage(claim).Seat, 2);  // seat 1's mask
+  EXPECT_EQ(Value(claim, 0), kPung);
+  EXPECT_EQ(h.now - discarded_at, o.pace_ms);
+  // The robots play the hand to its end.
+  EXPECT_TRUE(h.RunUntil([&] { return !h.log.empty() && h.log.back().rfind("event settled", 0) == 0; }, 5000));
+}
+
+}  // namespace
+}  // namespace tess::practice
