@@ -221,6 +221,30 @@ TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
   EXPECT_EQ(h.table.Hands()[1].concealed.size(), 11u);  // 13 - 3 + 1
 }
 
+// A snapshot after a kong: value(1) the tiles taken from the front, value(3)
+// where the back end stands (135 less the indicator and the replacement);
+// between them they account for every tile in the hands, on the piles and
+// the indicator.
+TEST(PracticeTable, ASnapshotCountsTheFrontTakenAndWhereTheBackEndStands) {
+  TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
+  h.SeatAll();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer) && h.Got(2, kTypeDiscard); }));
+  h.Clear();
+  h.Receive(2, Message(kTypeClaimResult, 1, {kKong, kRed, kRed, kRed}));
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer); }));
+  h.Receive(5, Login("watcher"));
+  const std::vector<Packet> snapshot = h.Of(5, kTypeSnapshot);
+  ASSERT_EQ(snapshot.size(), 4u);
+  int tiles = 1;  // the indicator
+  for (const Packet& p : snapshot) {
+    EXPECT_EQ(Value(p, 1), 53);
+    EXPECT_EQ(Value(p, 3), 133);
+    tiles += p[kOffAuxB];
+    for (int i = 0; i < 24; ++i) tiles += p[16 + 2 * i] == 0x10 || p[16 + 2 * i] == 0x20;
+  }
+  EXPECT_EQ(tiles, 53 + 135 - 133);
+}
+
 // Four seats holding every copy of the thirteen terminals and honours, one
 // of each: the table's own play makes no meld and no win on this wall, and
 // the wall runs dry.
