@@ -205,13 +205,19 @@ TEST(PracticeTable, ClaimsOnADiscardGoByPriorityThenByTurn) {
   }
 }
 
-TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
-  TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
+// Seat 1 kongs the red dragon the dealer lets go; it runs until seat 1 is
+// offered its turn after the replacement draw.
+void KongTheDealersRed(TableHarness& h) {
   h.SeatAll();
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer) && h.Got(2, kTypeDiscard); }));
   h.Clear();
   h.Receive(2, Message(kTypeClaimResult, 1, {kKong, kRed, kRed, kRed}));
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer); }));
+}
+
+TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
+  TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
+  ASSERT_NO_FATAL_FAILURE(KongTheDealersRed(h));
   const std::vector<Packet> draws = h.Of(2, kTypeDraw);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0][kOffSeat], 2);
@@ -227,11 +233,7 @@ TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
 // the indicator.
 TEST(PracticeTable, ASnapshotCountsTheFrontTakenAndWhereTheBackEndStands) {
   TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
-  h.SeatAll();
-  ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer) && h.Got(2, kTypeDiscard); }));
-  h.Clear();
-  h.Receive(2, Message(kTypeClaimResult, 1, {kKong, kRed, kRed, kRed}));
-  ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer); }));
+  ASSERT_NO_FATAL_FAILURE(KongTheDealersRed(h));
   h.Receive(5, Login("watcher"));
   const std::vector<Packet> snapshot = h.Of(5, kTypeSnapshot);
   ASSERT_EQ(snapshot.size(), 4u);
