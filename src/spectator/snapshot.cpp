@@ -222,7 +222,7 @@ int LayMelds(Client& c, int v, std::vector<int>& exposed) {
     if (!fourth && (m - 2 < 0 || m - 2 >= kHandEntries))
       throw HandlerFault("meld tile " + std::to_string(i) + " of seat " + std::to_string(v) + " beyond its record");
     const std::optional<int> taken = TakeSlot(c);
-    if (!taken || (fourth && slots[i - 2] < 0)) {
+    if (!taken) {
       if (!fourth) ++unlaid;
       continue;
     }

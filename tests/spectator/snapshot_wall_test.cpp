@@ -208,6 +208,10 @@ const std::vector<WallCase>& Cases() {
         SeatTiles{std::vector<uint8_t>{kWild} + Kong(0x83), 10, 17},
         SeatTiles{std::vector<uint8_t>{kRed} + Kong(0x47), 10, 17}, SeatTiles{{0x29, 0x29, 0x29}, 10, 16}},
        {{94, 101}}, 94, 100, 128},
+      {"the front meets an odd back end: one tile left, both ends on it",
+       kAt110, 132, 132,
+       {SeatTiles{{}, 14, 20}, SeatTiles{Kong(0x83), 10, 20}, SeatTiles{Kong(0x47), 10, 20}, SeatTiles{{}, 13, 19}},
+       {{107, 107}}, 107, 107, 135},
       // Bad input: more taken than the wall holds keeps the front's count
       // and gives the back the rest: no wall, every slot laid.
       {"100 from the front and 100 from the back",
