@@ -296,7 +296,7 @@ void Table::SendSnapshot(int conn, int viewer_seat) {
     snap.seat = s;
     snap.discards = static_cast<int>(piles_[s].size());
     snap.taken_front = wall_->TakenFromFront();
-    snap.taken_back = wall_->TakenFromBack();
+    snap.back_end = wall_->BackEnd();
     for (const Meld& m : hands_[s].melds)
       for (int k = 0; k < (m.kind == kPung ? 3 : 4); ++k) snap.exposed.push_back(m.tile);
     for (Tile t : hands_[s].concealed) snap.concealed.push_back(viewer_seat < 0 || viewer_seat == s ? t : 0);

@@ -66,7 +66,8 @@ class Wall {
   Tile TakeFront();
   Tile TakeBack();
   int TakenFromFront() const { return front_; }
-  int TakenFromBack() const { return kWallSize - 1 - back_; }
+  // Where the back end stands, counted down from 135.
+  int BackEnd() const { return back_; }
   // The tile `k` places behind the front (or before the back), 0 when that
   // place is no longer in the wall.
   Tile PeekFront(int k) const;
