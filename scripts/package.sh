@@ -27,7 +27,11 @@ cmake --build "$build" --target tessaly tessaly-practice-server tessaly-lobby so
 (cd "$build" && cpack -G DEB)
 deb=$(ls "$build"/tessaly_*.deb)
 
-desktop-file-validate "$top"/packaging/*.desktop
-appstreamcli validate --no-net --pedantic "$build"/packaging/*.metainfo.xml
+# The package's own desktop entry and metadata, checked as installed.
+tree="$build/package-tree"
+rm -rf "$tree"
+dpkg-deb -x "$deb" "$tree"
+desktop-file-validate "$tree"/usr/share/applications/*.desktop
+appstreamcli validate-tree --no-net --pedantic "$tree"
 lintian --fail-on error "$deb"
 echo "$deb"
