@@ -19,7 +19,14 @@ if command -v ccache > /dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
 fi
 
+# A clean build: the folder is made afresh, so it must be one of ours.
+if [ -n "$(ls -A "$build" 2>/dev/null)" ] && [ ! -e "$build/.package-build" ]; then
+  echo "package: $build holds something else than a package build; name a new folder" >&2
+  exit 2
+fi
 rm -rf "$build"
+mkdir -p "$build"
+touch "$build/.package-build"
 # The flags of the everyday build (so its compiled objects are reused),
 # with every symbol bound at start-up in the programs.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,now"
