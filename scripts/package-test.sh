@@ -23,7 +23,9 @@ if dpkg-query -W -f='${Status}' tessaly 2>/dev/null | grep -q 'ok installed'; th
   exit 0
 fi
 
-deb=$(bash "$top/scripts/package.sh" "$build" | tail -n 1)
+trap 'say "FAILED at line $LINENO: $BASH_COMMAND" >&2' ERR
+bash "$top/scripts/package.sh" "$build"
+deb=$(ls "$build"/tessaly_*.deb)
 work=$(mktemp -d /tmp/tessaly-package-test.XXXXXX)
 purged=0
 cleanup() {
@@ -84,7 +86,7 @@ grep -q '^hand 1 ' "$out/server.log" || die "no hand in $out/server.log"
 for n in 0 1 2 3; do [ -d "$data/seat$n" ] || die "no program directory $data/seat$n"; done
 [ "$(readlink -f "$data/common")" = /usr/share/games/tessaly/common ] || die "$data/common is not the installed sounds"
 [ "$(readlink -f "$out/table")" = "$(readlink -f "$data")" ] || die "$out/table is not the data folder"
-sound=$(grep -o '"ev":"sound","file":"[^"]*"' "$out/trace0.jsonl" | head -n 1 | sed 's/.*"file":"//; s/"$//')
+sound=$(grep -m 1 -o '"ev":"sound","file":"[^"]*"' "$out/trace0.jsonl" | sed 's/.*"file":"//; s/"$//')
 [ -n "$sound" ] && [ -f "$data/seat0/$sound" ] || die "the client's sound \"$sound\" is not found from $data/seat0"
 if grep -rlF "$top" "$out" "$data"/seat*; then die "the table used files of the source tree"; fi
 mkdir -p "$build/screenshots"
