@@ -48,8 +48,11 @@ const std::array<std::vector<Tile>, 4> kPairsOfHonours = {
     {0x27, 0x28, 0x29, 0x47, 0x48, 0x49, 0x87, 0x88, 0x89, 0x12, 0x13, 0x14, 0x15},
     {0x11, 0x11, 0x17, 0x17, 0x12, 0x12, 0x13, 0x13, 0x14, 0x14, 0x15, 0x15, 0x16}};
 
-// Fast timings for a table that must not take long.
-const std::vector<std::string> kQuickTable = {"--seed", "3", "--dice-ms", "300", "--deal-ms", "300", "--pace-ms", "300"};
+// Fast timings for a table that must not take long, with three automatic
+// clients at the other seats (the wall files place the hands by the order
+// in which the clients log in: the person holds server seat 3).
+const std::vector<std::string> kQuickTable = {"--opponents", "clients", "--seed", "3",   "--dice-ms",
+                                              "300",         "--deal-ms", "300",      "--pace-ms", "300"};
 
 class PracticePersonTest : public testing::Test {
  protected:
