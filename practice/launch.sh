@@ -18,6 +18,10 @@
 # With --watch-late it joins in the middle of the first hand instead, and
 # the server's snapshot lays out the running hand.
 #
+# Every game leaves its record in OUT/record.jsonl (docs/record-format.md);
+# --replay RECORD --seat N and --replay-trace TRACE play one again to a
+# spectator client (practice/replay.sh).
+#
 # With --headless, or with no display, every client runs offscreen and the
 # game ends after --hands hands (3 unless given). The output folder (named
 # at the end) keeps the server's output and hand log, each client's trace
@@ -28,6 +32,10 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 shift
+# Replaying a record or a trace: one spectator client instead of a table.
+for arg in "$@"; do
+  case "$arg" in --replay|--replay-trace) exec "$(dirname "$0")/replay.sh" "$build" "$@" ;; esac
+done
 hands="" headless=0 out="" port=0 seed="" watch="" watch_late=0
 server_args=()
 while [ $# -gt 0 ]; do
@@ -84,6 +92,7 @@ trap 'exit 130' INT TERM
 
 # The server: fast timings when nobody at the table is a person.
 args=(--port "$port" --log "$out/server.log" --events)
+args+=(--record "$out/record.jsonl")
 [ -n "$seed" ] && args+=(--seed "$seed")
 [ -n "$hands" ] && args+=(--hands "$hands")
 [ "$headless" = 1 ] && args+=(--turn-seconds 1 --timeout-limit 0 --answer-ms 3000 --pace-ms 500 --ready-ms 8000)

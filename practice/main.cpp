@@ -4,7 +4,13 @@
 //   tessaly-practice-server [--port N] [--bind ADDR] [--seed N] [--wall-file F]
 //       [--hands N] [--turn-seconds N] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
-//       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
+//       [--notice URL] [--roster F] [--unit N] [--log F] [--events] [--record F]
+//   tessaly-practice-server --replay RECORD --seat N [--speed X] [--port N]
+//   tessaly-practice-server --replay-trace TRACE [--speed X] [--port N]
+//
+// --record F writes the game record (record.h) to F as the game goes.
+// --replay and --replay-trace play a record or a client's trace again to
+// one spectator client (replay_server.h).
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
@@ -22,6 +28,8 @@
 #include <string>
 
 #include "network.h"
+#include "record.h"
+#include "replay_server.h"
 #include "table.h"
 
 namespace {
@@ -33,6 +41,14 @@ void OnStop(int) { g_stop = 1; }
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The start time for the record, in UTC.
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  return text;
 }
 
 int Usage(const std::string& why) {
@@ -60,6 +76,24 @@ int main(int argc, char** argv) {
     auto it = opt.find(name);
     return it == opt.end() ? fallback : std::strtol(it->second.c_str(), nullptr, 10);
   };
+
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  if (opt.count("replay") || opt.count("replay-trace")) {
+    ReplaySettings r;
+    r.from_trace = opt.count("replay-trace") > 0;
+    r.path = r.from_trace ? opt["replay-trace"] : opt["replay"];
+    r.seat = static_cast<int>(number("seat", -1));
+    if (!r.from_trace && (r.seat < 0 || r.seat > 3)) return Usage("--replay needs --seat 0-3");
+    r.speed = opt.count("speed") ? std::strtod(opt["speed"].c_str(), nullptr) : 1.0;
+    if (!(r.speed > 0)) return Usage("--speed takes a number above 0");
+    if (opt.count("bind")) r.bind = opt["bind"];
+    r.port = static_cast<uint16_t>(number("port", 0));
+    r.stop = &g_stop;
+    return RunReplayServer(r);
+  }
 
   TableOptions o;
   o.turn_seconds = static_cast<int>(number("turn-seconds", o.turn_seconds));
@@ -92,15 +126,15 @@ int main(int argc, char** argv) {
     }
   }
   std::FILE* log = opt.count("log") ? std::fopen(opt["log"].c_str(), "a") : nullptr;
+  std::FILE* record = opt.count("record") ? std::fopen(opt["record"].c_str(), "w") : nullptr;
+  if (opt.count("record") && !record) return Usage("cannot write the record " + opt["record"]);
+  const int64_t record_start = NowMs();
+  if (record) WriteRecordLine(record, RecordHeader(o, TESSALY_PROGRAM_VERSION, UtcNow()));
 
   Network net;
   std::string error;
   if (!net.Listen(opt.count("bind") ? opt["bind"] : "127.0.0.1", static_cast<uint16_t>(number("port", 0)), &error))
     return Usage(error);
-  struct sigaction sa {};
-  sa.sa_handler = OnStop;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
   std::printf("listening %u seed %u\n", net.Port(), o.seed);
   std::fflush(stdout);
 
@@ -109,6 +143,8 @@ int main(int argc, char** argv) {
   auto deliver = [&] {
     for (const Outgoing& out : table.TakeOutbox()) net.Send(out.conn, out.packet);
     for (int conn : table.TakeDrops()) net.Close(conn);
+    for (const RecordEvent& e : table.TakeRecord())
+      if (record) WriteRecordLine(record, RecordLine(e, record_start));
     for (const std::string& line : table.TakeLog()) {
       const bool hand_line = line.rfind("hand ", 0) == 0;
       if (hand_line || events) std::printf("%s\n", line.c_str());
@@ -131,5 +167,6 @@ int main(int argc, char** argv) {
     if (over_at && NowMs() - over_at > 1000) break;  // time for the last words to arrive
   }
   if (log) std::fclose(log);
+  if (record) std::fclose(record);
   return 0;
 }

@@ -27,6 +27,7 @@
 
 #include "core/packet_format.h"
 #include "profiles.h"
+#include "record.h"
 #include "rules.h"
 #include "scoring.h"
 #include "tiles.h"
@@ -71,6 +72,8 @@ class Table {
   // Lines for the log: "hand …" one per finished hand; "event …" for the
   // discards, the middle of each hand and each settlement.
   std::vector<std::string> TakeLog();
+  // The events decided since the last call, for the game record (record.h).
+  std::vector<RecordEvent> TakeRecord();
   // The game has ended (the hand limit was reached and announced).
   bool Over() const { return over_; }
 
@@ -115,7 +118,7 @@ class Table {
   void Run(Step step, int seat, int64_t now);
 
   void Login(int conn, const Packet& p, int64_t now);
-  void Reconnect(int conn, const Packet& p);
+  void Reconnect(int conn, const Packet& p, int64_t now);
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
   void SendJoinFlow(int seat);
   void SendSnapshot(int conn, int viewer_seat);
@@ -139,6 +142,7 @@ class Table {
                int64_t now);
   void ContinueFrom(int seat, int64_t now);
 
+  void Note(int64_t now, std::string fields);
   void Send(int conn, Packet p);
   void SendToSeat(int seat, const Packet& p);
   void SendToAll(const Packet& p);
@@ -181,6 +185,7 @@ class Table {
   std::vector<Outgoing> outbox_;
   std::vector<int> drops_;
   std::vector<std::string> log_;
+  std::vector<RecordEvent> record_;
 };
 
 }  // namespace tess::practice

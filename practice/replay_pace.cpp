@@ -1,0 +1,33 @@
+#include "replay_pace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tess::practice {
+
+int ClientCostMs(int type) {
+  constexpr int kTickMs = 50;
+  switch (type) {
+    case kTypeHandStart: return kTickMs + 2500;  // the wall is built, the dice roll
+    case kTypeDeal: return kTickMs + 2500;       // the deal's passes and pauses
+    case kTypeDraw: return kTickMs + 900;        // the spectator's pause after each
+    case kTypeDiscard: return kTickMs + 1100;    // the spectator's pause after each
+    case kTypeClaimResult: return kTickMs + 2100;
+    case kTypeSeatInfo: return kTickMs + 600;
+    case kTypeSettlement: return kTickMs + 500;
+    default: return kTickMs;
+  }
+}
+
+void ClientPace::Sent(const Packet& p, int64_t now_ms) {
+  const int64_t cost = static_cast<int64_t>(std::ceil(ClientCostMs(p[kOffType]) / scale_));
+  busy_until_ = std::max(busy_until_, now_ms) + cost;
+  taken_at_.push_back(busy_until_);
+}
+
+int ClientPace::Behind(int64_t now_ms) {
+  while (!taken_at_.empty() && taken_at_.front() <= now_ms) taken_at_.pop_front();
+  return static_cast<int>(taken_at_.size());
+}
+
+}  // namespace tess::practice

@@ -1,0 +1,40 @@
+// Pacing of a replay for the client that watches it: a model of how fast
+// the client takes packets out of its receive ring (one per tick, and the
+// pauses of the spectator view and the table's animations), so that the
+// replay never sends while the client might still hold `kReplayBacklog`
+// packets, well below the ring's 128 with room for the largest burst of
+// one event (the end of a hand).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "core/packet_format.h"
+
+namespace tess::practice {
+
+inline constexpr int kReplayBacklog = 64;
+
+class ClientPace {
+ public:
+  // `client_scale`: how much faster than real time the client's clock runs.
+  explicit ClientPace(double client_scale) : scale_(client_scale > 0 ? client_scale : 1) {}
+  // `p` was sent at `now_ms` (real time).
+  void Sent(const Packet& p, int64_t now_ms);
+  // Packets the client may not yet have taken at `now_ms`.
+  int Behind(int64_t now_ms);
+  // When the client will have taken every packet sent.
+  int64_t DrainedAt() const { return busy_until_; }
+
+ private:
+  double scale_;
+  int64_t busy_until_ = 0;
+  std::deque<int64_t> taken_at_;
+};
+
+// The client's time for one packet of `type` in ms of its own clock: the tick
+// that takes it and the waits its handler makes (generous, so that the
+// model runs behind the client rather than ahead of it).
+int ClientCostMs(int type);
+
+}  // namespace tess::practice

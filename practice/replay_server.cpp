@@ -1,0 +1,188 @@
+#include "replay_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <optional>
+
+#include "network.h"
+#include "replay.h"
+#include "replay_pace.h"
+#include "trace_replay.h"
+
+namespace tess::practice {
+
+namespace {
+
+int64_t RealMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One key from the terminal (forwarded by the launcher on standard input),
+// or 0.
+char Key() {
+  pollfd in{0, POLLIN, 0};
+  char c = 0;
+  if (poll(&in, 1, 0) > 0 && (in.revents & POLLIN) && read(0, &c, 1) == 1) return c;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> HandMilestones::Seen(const Packet& p) {
+  std::vector<std::string> lines;
+  switch (p[kOffType]) {
+    case kTypeHandStart:
+      ++hand_;
+      discards_ = results_ = 0;
+      break;
+    case kTypeDiscard:
+      if (++discards_ == 12) lines.push_back("event mid-hand " + std::to_string(hand_));
+      break;
+    case kTypeHandResult:
+      if (++results_ == 4) lines.push_back("event settled " + std::to_string(hand_));
+      break;
+    default: break;
+  }
+  return lines;
+}
+
+int RunReplayServer(const ReplaySettings& s) {
+  auto say = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  std::ifstream file(s.path);
+  if (!file) {
+    std::fprintf(stderr, "replay: cannot read %s\n", s.path.c_str());
+    return 1;
+  }
+  // The packets come from a record replayed on a table, or from a trace.
+  std::optional<RecordReplay> replay;
+  TraceForSpectator trace;
+  size_t trace_next = 0;
+  uint64_t watched_id = 0;
+  if (s.from_trace) {
+    trace = ReadTraceForSpectator(file);
+    watched_id = trace.watched_id;
+    if (!trace.problem.empty()) std::fprintf(stderr, "replay: %s\n", trace.problem.c_str());
+  } else {
+    GameRecord record = ReadRecord(file);
+    if (record.header.IsNull()) {
+      std::fprintf(stderr, "replay: %s\n", record.problem.c_str());
+      return 1;
+    }
+    if (!record.problem.empty())
+      std::fprintf(stderr, "replay: %s; the lines before it are replayed\n", record.problem.c_str());
+    replay.emplace(std::move(record));
+    watched_id = replay->UserIdOfSeat(s.seat);
+  }
+
+  Network net;
+  std::string error;
+  if (!net.Listen(s.bind, s.port, &error)) {
+    std::fprintf(stderr, "replay: %s\n", error.c_str());
+    return 2;
+  }
+  say("listening " + std::to_string(net.Port()) + " watch " + std::to_string(watched_id));
+
+  double speed = s.speed;
+  ClientPace pace(s.speed);
+  HandMilestones milestones;
+  std::deque<std::pair<int64_t, std::string>> said_when_taken;
+  int spectator = -1;
+  bool paused = false, step_once = false, reported = false;
+  double clock = 0;  // the record's (or the trace's) time
+  int64_t last_real = RealMs(), finished_at = 0;
+
+  auto send = [&](int conn, const Packet& p) {
+    net.Send(conn, p);
+    if (conn != spectator) return;
+    pace.Sent(p, RealMs());
+    for (std::string& line : milestones.Seen(p)) said_when_taken.emplace_back(pace.DrainedAt(), std::move(line));
+  };
+  auto deliver = [&] {
+    if (!replay) return;
+    for (const Outgoing& out : replay->TakeOutbox()) send(out.conn, out.packet);
+    for (int conn : replay->TakeDrops()) net.Close(conn);
+  };
+  auto next_at = [&]() -> int64_t {
+    if (replay) return replay->NextAt();
+    if (spectator < 0 || trace_next >= trace.packets.size()) return INT64_MAX;
+    return trace.packets[trace_next].ms - trace.packets.front().ms;
+  };
+  auto step = [&] {
+    if (replay) {
+      replay->Step();
+      deliver();
+    } else {
+      send(spectator, trace.packets[trace_next++].packet);
+    }
+  };
+
+  while (!*s.stop) {
+    net.Poll(10,
+             [&](int conn, const Packet& p) {
+               if (spectator < 0 && p[kOffType] == kTypeLogin) spectator = conn;
+               if (replay) {
+                 replay->Receive(conn, p, static_cast<int64_t>(clock));
+                 deliver();
+               } else if (conn == spectator && trace_next == 0 && !trace.packets.empty()) {
+                 send(conn, trace.packets[trace_next++].packet);  // the login answer
+               }
+             },
+             [&](int conn) {
+               if (replay) replay->Disconnect(conn, static_cast<int64_t>(clock));
+               if (conn == spectator) *s.stop = 1;
+             });
+    switch (Key()) {
+      case ' ':
+        paused = !paused;
+        say(paused ? "replay: paused" : "replay: playing");
+        break;
+      case 'n': step_once = paused; break;
+      case '+': speed = std::min(speed * 2, 256.0); say("replay: speed " + std::to_string(speed)); break;
+      case '-': speed = std::max(speed / 2, 1.0 / 16); say("replay: speed " + std::to_string(speed)); break;
+      default: break;
+    }
+    const int64_t now = RealMs();
+    const bool room = pace.Behind(now) < kReplayBacklog;
+    if (spectator >= 0 && !paused && room) clock += static_cast<double>(now - last_real) * speed;
+    last_real = now;
+    if (step_once && next_at() != INT64_MAX) {
+      clock = static_cast<double>(next_at());
+      step();
+      step_once = false;
+    }
+    while (!paused && next_at() <= static_cast<int64_t>(clock)) {
+      if (pace.Behind(now) >= kReplayBacklog) {
+        clock = static_cast<double>(next_at());  // held until the client catches up
+        break;
+      }
+      step();
+    }
+    while (!said_when_taken.empty() && said_when_taken.front().first <= now) {
+      say(said_when_taken.front().second);
+      said_when_taken.pop_front();
+    }
+    const bool done = spectator >= 0 && next_at() == INT64_MAX;
+    if (done && !reported) {
+      reported = true;
+      const std::string& problem = replay ? replay->Problem() : trace.problem;
+      say(problem.empty() ? "replay: the end of the game" : "replay: stopped at " + problem);
+      finished_at = std::max(now, pace.DrainedAt());
+    }
+    // Ends once the client has taken the last packets, and a moment more.
+    if (done && said_when_taken.empty() && now > finished_at + 1000) break;
+  }
+  return 0;
+}
+
+}  // namespace tess::practice

@@ -1,0 +1,51 @@
+// The practice server's replay modes: a game record played again on a
+// table of its own (replay.h) or a client's trace (trace_replay.h), to one
+// spectator client, paced for it (replay_pace.h).
+//
+// Prints "listening PORT watch ID" once it accepts connections (ID: the
+// user id the spectator's command line names), starts when the spectator
+// has logged in and runs the record's (or trace's) clock at `speed` times
+// real time, holding it while the client may be too far behind. Keys on
+// standard input: space pauses and resumes, "n" plays the next event while
+// paused, "+" and "-" double and halve the speed. Prints "event mid-hand
+// N" and "event settled N" when the client has taken the twelfth discard
+// and the fourth result of hand N, then "replay: the end of the game" or
+// "replay: stopped at record line N: why". Ends a second after the client
+// has taken the last packet, when the spectator leaves, or on `stop`.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/packet_format.h"
+
+namespace tess::practice {
+
+struct ReplaySettings {
+  std::string path;         // the record or the trace
+  bool from_trace = false;  // `path` is a client's trace
+  int seat = 0;             // the seat a record's spectator watches
+  double speed = 1;
+  std::string bind = "127.0.0.1";
+  uint16_t port = 0;
+  volatile sig_atomic_t* stop = nullptr;
+};
+
+int RunReplayServer(const ReplaySettings& settings);
+
+// Notes, from the packets a spectator is sent, the middle of each hand
+// (its twelfth discard) and its settlement (its fourth result): the
+// practice table's own "event mid-hand N" and "event settled N" lines.
+class HandMilestones {
+ public:
+  std::vector<std::string> Seen(const Packet& p);
+
+ private:
+  int hand_ = 0;
+  int discards_ = 0;
+  int results_ = 0;
+};
+
+}  // namespace tess::practice
