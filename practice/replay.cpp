@@ -60,19 +60,18 @@ void RecordReplay::Step() {
   if (NextAt() == INT64_MAX) return;
   const RecordLineRead& line = record_.events[next_];
   const int64_t t = NextAt();
-  Apply(line.json, t);
+  const bool move = Apply(line.json, t);
   const size_t before = next_;
-  Check(line.number);
+  Check(move ? line.number : 0);
   if (!stopped_ && next_ == before)
     Stop("record line " + std::to_string(line.number) + ": " +
-         (line.json["ev"].text == "answer" || line.json["ev"].text == "continue" || line.json["ev"].text == "chat"
-              ? "the table does not take this move at this point of the game"
-              : "the table has nothing to do at this time"));
+         (move ? "the table does not take this move at this point of the game"
+               : "the table has nothing to do at this time"));
 }
 
-// A move of a seat goes to the table as its stand-in's packet; everything
-// else the table decides itself when its time has come.
-void RecordReplay::Apply(const JsonValue& line, int64_t t) {
+// A move of a seat goes to the table as its stand-in's packet (true);
+// everything else the table decides itself when its time has come.
+bool RecordReplay::Apply(const JsonValue& line, int64_t t) {
   const std::string& ev = line["ev"].text;
   const int seat = Int(line, "seat");
   const bool seat_known = seat >= 0 && seat < 4;
@@ -113,12 +112,15 @@ void RecordReplay::Apply(const JsonValue& line, int64_t t) {
     table_.Receive(conn_of(), p, t);
   } else {
     table_.Advance(t);
+    return false;
   }
+  return true;
 }
 
 // Matches what the table decided with the record's next lines and passes
-// on the packets made before the first one that differs.
-void RecordReplay::Check(int line_number) {
+// on the packets made before the first one that differs. `move_line`: the
+// line of the move just made, if any.
+void RecordReplay::Check(int move_line) {
   std::vector<Outgoing> out = table_.TakeOutbox();
   size_t sendable = out.size();
   for (const RecordEvent& e : table_.TakeRecord()) {
@@ -134,7 +136,7 @@ void RecordReplay::Check(int line_number) {
     const auto got = JsonReader::Parse(RecordLine(e, 0));
     if (!got || !SameJson(*got, want.json)) {
       sendable = std::min(sendable, e.outbox_mark);
-      const bool moved = line_number == want.number;
+      const bool moved = move_line == want.number;
       Stop("record line " + std::to_string(want.number) + ": " +
            (moved ? "the table does not take this move at this point of the game"
                   : "the table decided otherwise here: " + RecordLine(e, 0)));

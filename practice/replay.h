@@ -49,8 +49,8 @@ class RecordReplay {
   bool Over() const { return table_.Over(); }
 
  private:
-  void Apply(const JsonValue& line, int64_t t);
-  void Check(int line_number);
+  bool Apply(const JsonValue& line, int64_t t);
+  void Check(int move_line);
   void Stop(const std::string& why);
   int Stand(int seat);  // a fresh stand-in connection for the seat
 

@@ -30,4 +30,22 @@ int ClientPace::Behind(int64_t now_ms) {
   return static_cast<int>(taken_at_.size());
 }
 
+std::vector<std::string> HandMilestones::Seen(const Packet& p) {
+  std::vector<std::string> lines;
+  switch (p[kOffType]) {
+    case kTypeHandStart:
+      ++hand_;
+      discards_ = results_ = 0;
+      break;
+    case kTypeDiscard:
+      if (++discards_ == 12) lines.push_back("event mid-hand " + std::to_string(hand_));
+      break;
+    case kTypeHandResult:
+      if (++results_ == 4) lines.push_back("event settled " + std::to_string(hand_));
+      break;
+    default: break;
+  }
+  return lines;
+}
+
 }  // namespace tess::practice

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "core/packet_format.h"
 
@@ -36,5 +38,18 @@ class ClientPace {
 // that takes it and the waits its handler makes (generous, so that the
 // model runs behind the client rather than ahead of it).
 int ClientCostMs(int type);
+
+// Notes, from the packets a spectator is sent, the middle of each hand
+// (its twelfth discard) and its settlement (its fourth result): the
+// practice table's own "event mid-hand N" and "event settled N" lines.
+class HandMilestones {
+ public:
+  std::vector<std::string> Seen(const Packet& p);
+
+ private:
+  int hand_ = 0;
+  int discards_ = 0;
+  int results_ = 0;
+};
 
 }  // namespace tess::practice

@@ -17,9 +17,6 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "core/packet_format.h"
 
 namespace tess::practice {
 
@@ -34,18 +31,5 @@ struct ReplaySettings {
 };
 
 int RunReplayServer(const ReplaySettings& settings);
-
-// Notes, from the packets a spectator is sent, the middle of each hand
-// (its twelfth discard) and its settlement (its fourth result): the
-// practice table's own "event mid-hand N" and "event settled N" lines.
-class HandMilestones {
- public:
-  std::vector<std::string> Seen(const Packet& p);
-
- private:
-  int hand_ = 0;
-  int discards_ = 0;
-  int results_ = 0;
-};
 
 }  // namespace tess::practice

@@ -1,0 +1,401 @@
+// The game record and its replay on virtual time: a game of two hands with
+// seats that answer, time out, chat, continue, lose their connection and
+// come back is recorded; the record replayed gives a spectator exactly the
+// packets a spectator of the same seat got in the game; records that are
+// cut short, of an unknown version, unreadable in the middle or edited to
+// an impossible move stop at the line that says why, with nothing sent
+// past it. A client's trace read for a spectator keeps only what a
+// spectator gets and builds its round information.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "core/packet.h"
+#include "messages.h"
+#include "practice/wall_setup.h"
+#include "replay.h"
+#include "replay_pace.h"
+#include "trace_replay.h"
+
+namespace tess::practice {
+namespace {
+
+using test::ArrangeWall;
+using test::WallPlan;
+
+constexpr int kSpectator = 9;
+
+Packet Login(const std::string& account, const std::string& key = "", int type = kTypeLogin) {
+  Packet p{};
+  p[kOffType] = static_cast<uint8_t>(type);
+  std::copy(account.begin(), account.end(), p.begin() + kOffBody);
+  std::copy(key.begin(), key.end(), p.begin() + kNameEnd);
+  return p;
+}
+
+Packet Message(int16_t type, std::array<int16_t, 4> values) {
+  MessageRecord m;
+  m.MsgType = type;
+  m.value = values;
+  return EncodeMessage(m, TagBytes{});
+}
+
+TableOptions GameOptions() {
+  // Hand 1: the dealer lets the red dragon go when its turn runs out, and
+  // seat 1 pungs it; hand 2 comes from the seed.
+  WallPlan plan;
+  plan.hands = {std::vector<Tile>{0x21, 0x24, 0x27, 0x41, 0x44, 0x47, 0x81, 0x84, 0x87, 0x11, 0x12, 0x13, 0x16},
+                std::vector<Tile>{0x15, 0x15, 0x12, 0x14, 0x16, 0x17, 0x28, 0x48, 0x88, 0x21, 0x41, 0x81, 0x13},
+                std::vector<Tile>{0x11, 0x12, 0x13, 0x14, 0x16, 0x17, 0x28, 0x48, 0x88, 0x23, 0x43, 0x83, 0x14},
+                std::vector<Tile>{0x22, 0x26, 0x29, 0x42, 0x46, 0x49, 0x82, 0x86, 0x85, 0x17, 0x13, 0x24, 0x45}};
+  plan.dealer_extra = 0x15;
+  plan.back = {0x88};
+  TableOptions o;
+  o.answer_ms = 5000;
+  o.pace_ms = 500;
+  o.dice_ms = 2000;
+  o.deal_ms = 1000;
+  o.ready_ms = 8000;
+  o.hands = 2;
+  o.seed = 11;
+  o.walls = {ArrangeWall(plan, 0)};
+  return o;
+}
+
+// A game played on a Table, its record written as the server writes it,
+// and the packets a spectator of seat 0 got.
+struct RecordedGame {
+  std::string record;
+  std::vector<Packet> spectator;
+};
+
+RecordedGame PlayGame() {
+  const TableOptions options = GameOptions();
+  Table table(options);
+  RecordedGame game;
+  game.record = RecordHeader(options, "test", "2026-01-01T00:00:00Z") + "\n";
+  int64_t now = 0;
+  std::vector<JsonValue> fresh;
+  auto pump = [&] {
+    for (const Outgoing& o : table.TakeOutbox())
+      if (o.conn == kSpectator) game.spectator.push_back(o.packet);
+    table.TakeDrops();
+    for (const RecordEvent& e : table.TakeRecord()) {
+      game.record += RecordLine(e, 0) + "\n";
+      fresh.push_back(*JsonReader::Parse(RecordLine(e, 0)));
+    }
+  };
+  auto receive = [&](int conn, const Packet& p) {
+    table.Receive(conn, p, now);
+    pump();
+  };
+  receive(kSpectator, Login("watcher", "#1000"));
+  for (int s = 0; s < 4; ++s) {
+    now += 100;
+    receive(s + 1, Login("p" + std::to_string(s)));
+  }
+  bool chatted = false, gone = false, continued = false;
+  int steps_away = 0;
+  for (int i = 0; i < 3000 && !table.Over() && table.NextDue() != INT64_MAX; ++i) {
+    now = std::max(now, table.NextDue());
+    table.Advance(now);
+    pump();
+    std::vector<JsonValue> events = std::exchange(fresh, {});
+    for (const JsonValue& e : events) {
+      const std::string& ev = e["ev"].text;
+      const int seat = static_cast<int>(e["seat"].number);
+      const int actions = static_cast<int>(e["actions"].number);
+      now += 300;  // a seat answers after a while
+      if (ev == "offer" && seat == 1 && (actions & kPung)) {
+        receive(2, Message(kTypeClaimResult, {kPung, 0, 0, 0}));
+      } else if (ev == "claim" && seat == 1 && !gone) {
+        table.Disconnect(4, now);  // seat 3's connection is lost
+        pump();
+        gone = true;
+      } else if (ev == "offer" && seat == 1 && !(actions & kWin) && table.HandNumber() == 1) {
+        receive(2, Message(kTypeDiscard, {0, 0, 0, table.Hands()[1].concealed.front()}));
+      } else if (ev == "discard" && seat == 2 && !chatted) {
+        Packet chat = Message(kTypeChat, {0, 0, 0, 0});
+        const std::string text = "good one";
+        std::copy(text.begin(), text.end(), chat.begin() + kOffBody);
+        receive(3, chat);
+        chatted = true;
+      } else if (ev == "result" && seat == 3 && !continued) {
+        receive(1, Message(kTypePlayerQuit, {0, 0, 0, 1}));
+        receive(2, Message(kTypePlayerQuit, {0, 0, 0, 1}));
+        continued = true;
+      }
+    }
+    if (gone && ++steps_away == 6) {
+      Packet back = Login("p3", "", kTypeReconnect);
+      back[kOffTag] = 'P';
+      back[kOffTag + 1] = '3';
+      receive(5, back);
+    }
+  }
+  return game;
+}
+
+// The record replayed to a spectator of seat 0 that logs in first.
+struct Replayed {
+  std::vector<Packet> spectator;
+  std::string problem;
+  bool over = false;
+};
+
+Replayed Replay(const std::string& text) {
+  std::istringstream in(text);
+  RecordReplay replay(ReadRecord(in));
+  Replayed r;
+  auto take = [&] {
+    for (const Outgoing& o : replay.TakeOutbox()) {
+      EXPECT_EQ(o.conn, kSpectator);
+      r.spectator.push_back(o.packet);
+    }
+  };
+  replay.Receive(kSpectator, Login("watcher", "#" + std::to_string(replay.UserIdOfSeat(0))), 0);
+  take();
+  for (int i = 0; i < 5000 && replay.NextAt() != INT64_MAX; ++i) {
+    replay.Step();
+    take();
+  }
+  r.problem = replay.Problem();
+  r.over = replay.Over();
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// The number of the first line whose event is `ev` and that holds `part`.
+size_t LineOf(const std::vector<std::string>& lines, const std::string& ev, const std::string& part = "") {
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (lines[i].find("\"ev\":\"" + ev + "\"") != std::string::npos && lines[i].find(part) != std::string::npos)
+      return i + 1;
+  return 0;
+}
+
+class GameRecordTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { game = new RecordedGame(PlayGame()); }
+  static void TearDownTestSuite() { delete game; }
+  static RecordedGame* game;
+};
+RecordedGame* GameRecordTest::game = nullptr;
+
+TEST_F(GameRecordTest, TheRecordHoldsEveryKindOfEventOfTheGameInOrder) {
+  const std::vector<std::string> lines = Lines(game->record);
+  auto header = JsonReader::Parse(lines[0]);
+  ASSERT_TRUE(header);
+  EXPECT_EQ((*header)["format"].text, "tessaly-practice-record");
+  EXPECT_EQ((*header)["seed"].number, 11);
+  EXPECT_EQ((*header)["options"]["answer_ms"].number, 5000);
+  EXPECT_EQ((*header)["profiles"].items.size(), 4u);
+  EXPECT_EQ((*header)["profiles"].items[1]["user_id"].number, 1001);
+  for (const char* ev : {"join", "hand", "deal", "draw", "offer", "answer", "discard", "claim", "reveal", "result",
+                         "settlement", "continue", "chat", "disconnect", "reconnect", "end"})
+    EXPECT_NE(LineOf(lines, ev), 0u) << ev;
+  EXPECT_NE(LineOf(lines, "answer", "\"timeout\":true"), 0u);
+  EXPECT_NE(LineOf(lines, "continue", "\"timeout\":true"), 0u);
+  EXPECT_LT(LineOf(lines, "answer", "\"action\":8"), LineOf(lines, "claim", "\"kind\":8"));
+  // Times never go back.
+  double last = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const double t = (*JsonReader::Parse(lines[i]))["t"].number;
+    EXPECT_GE(t, last) << lines[i];
+    last = t;
+  }
+  // The first hand's wall in taking order is the arranged one.
+  auto hand = JsonReader::Parse(lines[LineOf(lines, "hand") - 1]);
+  EXPECT_EQ((*hand)["wall"].text, WallLine(GameOptions().walls[0]));
+}
+
+TEST_F(GameRecordTest, TheReplayGivesASpectatorTheGamesPacketsByteForByte) {
+  const Replayed r = Replay(game->record);
+  EXPECT_EQ(r.problem, "");
+  EXPECT_TRUE(r.over);
+  ASSERT_EQ(r.spectator.size(), game->spectator.size());
+  for (size_t i = 0; i < r.spectator.size(); ++i) EXPECT_EQ(r.spectator[i], game->spectator[i]) << "packet " << i;
+}
+
+// Packets the spectator got before the packet of `type` number `n` (from 0).
+size_t Before(const std::vector<Packet>& packets, int type, int n) {
+  for (size_t i = 0; i < packets.size(); ++i)
+    if (packets[i][kOffType] == type && n-- == 0) return i;
+  return packets.size();
+}
+
+TEST_F(GameRecordTest, ABadRecordReplaysWhatItCanAndSaysWhichLineStoppedIt) {
+  const std::vector<std::string> lines = Lines(game->record);
+  const size_t pung_answer = LineOf(lines, "answer", "\"action\":8");
+  const size_t seat1_discard = LineOf(lines, "answer", "\"action\":0");
+  const size_t second_draw = LineOf(lines, "draw", "\"seat\":2");
+  ASSERT_GT(seat1_discard, 0u);
+  ASSERT_GT(second_draw, 0u);
+  struct Case {
+    std::string what;
+    std::string text;
+    std::string problem;
+    size_t packets;  // how many of the game's packets the spectator gets
+  };
+  std::vector<Case> cases;
+  {
+    // Cut short in the middle of the seat's discard line.
+    std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(seat1_discard));
+    cut.back().resize(cut.back().size() / 2);
+    std::string text = Joined(cut);
+    text.pop_back();  // the last line has no end
+    cases.push_back({"cut short", text,
+                     "record line " + std::to_string(seat1_discard) + ": cut short (the record ends inside it)",
+                     Before(game->spectator, kTypeDiscard, 1)});
+  }
+  {
+    std::vector<std::string> bad = lines;
+    bad[seat1_discard - 1] = "{\"t\":12, what";
+    cases.push_back({"unreadable line", Joined(bad), "record line " + std::to_string(seat1_discard) + ": not a JSON object",
+                     Before(game->spectator, kTypeDiscard, 1)});
+  }
+  {
+    // The seat discards a tile it does not hold (seat 1 holds no 9 of
+    // characters).
+    std::vector<std::string> edited = lines;
+    std::string& l = edited[seat1_discard - 1];
+    const size_t at = l.find("\"tile\":");
+    l = l.substr(0, at) + "\"tile\":73" + l.substr(l.find(',', at));
+    cases.push_back({"impossible move", Joined(edited),
+                     "record line " + std::to_string(seat1_discard) +
+                         ": the table does not take this move at this point of the game",
+                     Before(game->spectator, kTypeDiscard, 1)});
+  }
+  {
+    // A claim answered by a seat that was not offered one.
+    std::vector<std::string> edited = lines;
+    std::string& l = edited[pung_answer - 1];
+    l.replace(l.find("\"seat\":1"), 8, "\"seat\":2");
+    cases.push_back({"move of the wrong seat", Joined(edited),
+                     "record line " + std::to_string(pung_answer) +
+                         ": the table does not take this move at this point of the game",
+                     Before(game->spectator, kTypeClaimResult, 0)});
+  }
+  {
+    // A draw edited to another tile: the table's own decision differs.
+    std::vector<std::string> edited = lines;
+    std::string& l = edited[second_draw - 1];
+    const size_t at = l.find("\"tile\":");
+    l = l.substr(0, at) + "\"tile\":1" + l.substr(l.find(',', at));
+    cases.push_back({"a decision that differs", Joined(edited),
+                     "record line " + std::to_string(second_draw) + ": the table decided otherwise here: ",
+                     Before(game->spectator, kTypeDraw, 5)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Replayed r = Replay(c.text);
+    EXPECT_EQ(r.problem.substr(0, c.problem.size()), c.problem);
+    EXPECT_FALSE(r.over);
+    ASSERT_EQ(r.spectator.size(), c.packets);
+    EXPECT_TRUE(std::equal(r.spectator.begin(), r.spectator.end(), game->spectator.begin()));
+  }
+}
+
+TEST(GameRecordReader, RefusesARecordOfAnotherVersionOrFormat) {
+  const std::string header = Lines(RecordHeader(GameOptions(), "test", "now"))[0];
+  std::string v2 = header;
+  v2.replace(v2.find("\"version\":1"), 11, "\"version\":2");
+  std::istringstream in(v2 + "\n{\"t\":0,\"ev\":\"end\"}\n");
+  const GameRecord r = ReadRecord(in);
+  EXPECT_EQ(r.problem,
+            "record line 1: record format version 2 is unknown to this program, which reads version 1");
+  EXPECT_TRUE(r.header.IsNull());
+  EXPECT_TRUE(r.events.empty());
+
+  std::istringstream other("{\"ms\":1,\"ev\":\"recv\"}\n");
+  EXPECT_EQ(ReadRecord(other).problem.rfind("record line 1: not a practice game record", 0), 0u);
+  std::istringstream unknown(header + "\n{\"t\":5,\"ev\":\"teleport\"}\n");
+  EXPECT_EQ(ReadRecord(unknown).problem, "record line 2: no time \"t\" or an unknown event \"teleport\"");
+}
+
+// A trace line of a received packet.
+std::string Recv(int64_t ms, const Packet& p) {
+  return "{\"ms\":" + std::to_string(ms) + ",\"ev\":\"recv\",\"hex\":\"" + HexOf(p.data(), p.size()) + "\"}\n";
+}
+
+TEST(TraceForSpectator, KeepsWhatASpectatorGetsAndBuildsItsRoundInformation) {
+  Profile own = DefaultProfile(2);
+  own.user_id = 424242;
+  const std::array<int, 4> dice{3, 4, 5, 6};
+  const std::vector<Packet> kept_in_order = {LoginAnswer(1, 8, 3, "http://x/"),
+                                             SeatInfo(1, DefaultProfile(0), false),
+                                             SeatInfo(2, DefaultProfile(1), false),
+                                             SeatInfo(4, own, false),
+                                             SeatInfo(8, DefaultProfile(3), false),
+                                             ReadyMark("p0"),
+                                             HandStart(1, dice, 1, 0),
+                                             WildTile(0x29, 0x28),
+                                             Discard(1, 0x15, 0, false)};
+  std::string trace = "{\"ms\":1,\"ev\":\"status\",\"line\":0,\"text\":\"hi\"}\n";
+  trace += Recv(10, kept_in_order[0]);
+  trace += Recv(20, SeatInfo(0, DefaultProfile(1), false));
+  trace += Recv(21, SeatInfo(15, own, false));
+  trace += Recv(22, SeatName(0, "p0"));
+  for (size_t i = 1; i < 7; ++i) trace += Recv(30 + static_cast<int64_t>(i), kept_in_order[i]);
+  trace += Recv(50, Offer(2, kPass | kWin));
+  trace += "{\"ms\":55,\"ev\":\"send\",\"hex\":\"00\"}\n";
+  trace += Recv(60, kept_in_order[7]);
+  trace += Recv(70, kept_in_order[8]);
+  trace += "{\"ms\":80,\"ev\":\"recv\",\"hex\":\"0000";  // cut short
+
+  std::istringstream in(trace);
+  const TraceForSpectator t = ReadTraceForSpectator(in);
+  EXPECT_EQ(t.problem, "trace line 16: cut short (the trace ends inside it)");
+  EXPECT_EQ(t.watched_id, 424242u);
+  std::vector<Packet> want = kept_in_order;
+  want.insert(want.begin() + 1, RoundInfo(1, dice, 0x29, 0x28));
+  ASSERT_EQ(t.packets.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(t.packets[i].packet, want[i]) << i;
+  EXPECT_EQ(t.packets.front().ms, 10);
+  EXPECT_EQ(t.packets.back().ms, 70);
+}
+
+TEST(ReplayPace, CountsThePacketsTheClientMayStillHoldAtItsClocksPace) {
+  ClientPace pace(2.0);
+  const Packet discard = Discard(0, 0x15, 0, false);
+  const Packet chat = Message(kTypeChat, {});
+  for (int i = 0; i < 4; ++i) pace.Sent(discard, 0);
+  pace.Sent(chat, 0);
+  const int64_t one = (ClientCostMs(kTypeDiscard) + 1) / 2;
+  EXPECT_EQ(pace.Behind(0), 5);
+  EXPECT_EQ(pace.Behind(one), 4);
+  EXPECT_EQ(pace.Behind(4 * one), 1);
+  EXPECT_EQ(pace.DrainedAt(), 4 * one + (ClientCostMs(kTypeChat) + 1) / 2);
+  EXPECT_EQ(pace.Behind(pace.DrainedAt()), 0);
+}
+
+TEST(HandMilestones, NamesTheTwelfthDiscardAndTheFourthResultOfEachHand) {
+  HandMilestones m;
+  std::vector<std::string> said;
+  auto see = [&](const Packet& p) {
+    for (std::string& l : m.Seen(p)) said.push_back(l);
+  };
+  for (int hand = 0; hand < 2; ++hand) {
+    see(HandStart(0, {1, 1, 1, 1}, hand + 1, 0));
+    for (int i = 0; i < 13; ++i) see(Discard(i % 4, 0x15, 0, false));
+    for (int s = 0; s < 4; ++s) see(HandResult(s, 0));
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"event mid-hand 1", "event settled 1", "event mid-hand 2",
+                                            "event settled 2"}));
+}
+
+}  // namespace
+}  // namespace tess::practice
