@@ -36,6 +36,9 @@ class RecordReplay {
   int64_t NextAt() const;
   // Plays the next event (at its time) and checks what the table decided.
   void Step();
+  // The table waits for players only: nothing it does depends on the time
+  // until the next event, so the wait can be skipped.
+  bool Idle() const { return table_.NextDue() == INT64_MAX; }
 
   // What goes to real clients.
   std::vector<Outgoing> TakeOutbox();

@@ -138,6 +138,10 @@ int RunReplayServer(const ReplaySettings& s) {
     const bool room = pace.Behind(now) < kReplayBacklog;
     if (spectator >= 0 && !paused && room) clock += static_cast<double>(now - last_real) * speed;
     last_real = now;
+    // While the table only waits for the players to join, the replay
+    // goes straight to the next of them.
+    if (spectator >= 0 && !paused && replay && replay->Idle() && next_at() != INT64_MAX)
+      clock = std::max(clock, static_cast<double>(next_at()));
     if (step_once && next_at() != INT64_MAX) {
       clock = static_cast<double>(next_at());
       step();
