@@ -110,5 +110,12 @@ while kill -0 "$client_pid" 2>/dev/null && kill -0 "$server_pid" 2>/dev/null; do
     sleep 0.5
     kill -USR2 "$client_pid" 2>/dev/null || true
   fi
+  # Headless, the replay ends once the client has taken every packet sent.
+  total=$(awk '/^replay: sent/ { print $3 }' "$out/server.out")
+  taken=$(grep -c '"ev":"recv"' "$out/trace-replay.jsonl" 2>/dev/null || true)
+  if [ "$headless" = 1 ] && [ -n "$total" ] && [ "${taken:-0}" -ge "$total" ]; then
+    sleep 1
+    break
+  fi
 done
 grep '^replay:' "$out/server.out" || true

@@ -82,11 +82,13 @@ int RunReplayServer(const ReplaySettings& s) {
   int spectator = -1;
   bool paused = false, step_once = false, reported = false;
   double clock = 0;  // the record's (or the trace's) time
-  int64_t last_real = RealMs(), finished_at = 0;
+  int64_t last_real = RealMs();
+  int sent = 0;
 
   auto send = [&](int conn, const Packet& p) {
     net.Send(conn, p);
     if (conn != spectator) return;
+    ++sent;
     pace.Sent(p, RealMs());
     for (std::string& line : milestones.Seen(p)) said_when_taken.emplace_back(pace.DrainedAt(), std::move(line));
   };
@@ -163,10 +165,8 @@ int RunReplayServer(const ReplaySettings& s) {
       reported = true;
       const std::string& problem = replay ? replay->Problem() : trace.problem;
       say(problem.empty() ? "replay: the end of the game" : "replay: stopped at " + problem);
-      finished_at = std::max(now, pace.DrainedAt());
+      say("replay: sent " + std::to_string(sent) + " packets");
     }
-    // Ends once the client has taken the last packets, and a moment more.
-    if (done && said_when_taken.empty() && now > finished_at + 1000) break;
   }
   return 0;
 }

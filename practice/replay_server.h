@@ -9,9 +9,10 @@
 // standard input: space pauses and resumes, "n" plays the next event while
 // paused, "+" and "-" double and halve the speed. Prints "event mid-hand
 // N" and "event settled N" when the client has taken the twelfth discard
-// and the fourth result of hand N, then "replay: the end of the game" or
-// "replay: stopped at record line N: why". Ends a second after the client
-// has taken the last packet, when the spectator leaves, or on `stop`.
+// and the fourth result of hand N; at the end "replay: the end of the
+// game" or "replay: stopped at record line N: why", then "replay: sent N
+// packets". Keeps the connection open until the spectator leaves (or
+// `stop`), so that the client takes every packet.
 #pragma once
 
 #include <csignal>
