@@ -28,14 +28,15 @@ class Fields {
     return *this;
   }
   std::string Take() { return std::move(text_); }
+  std::string Object() { return "{" + Take() + "}"; }
 
  private:
   std::string text_;
 };
 
-const char* const kEvents[] = {"join",  "hand",   "deal",       "draw",  "offer",    "answer",     "discard",
-                               "declare", "claim", "reveal",   "result", "settlement", "continue", "chat",
-                               "leave", "disconnect", "reconnect", "end"};
+const char* const kEvents[] = {"join",     "hand",    "deal",  "draw",       "offer",     "answer",
+                               "discard",  "declare", "claim", "reveal",     "result",    "settlement",
+                               "continue", "chat",    "leave", "disconnect", "reconnect", "end"};
 
 bool KnownEvent(const std::string& ev) {
   return std::any_of(std::begin(kEvents), std::end(kEvents), [&](const char* e) { return ev == e; });
@@ -121,11 +122,7 @@ std::string EvReveal(int seat, const std::vector<Tile>& tiles) {
 std::string EvResult(int seat, int64_t money) { return Fields("result").Num("seat", seat).Num("money", money).Take(); }
 
 std::string EvSettlement(int winner, const HandScore& score) {
-  return Fields("settlement")
-      .Num("winner", winner)
-      .Num("total", score.total)
-      .List("money", score.money)
-      .Take();
+  return Fields("settlement").Num("winner", winner).Num("total", score.total).List("money", score.money).Take();
 }
 
 std::string EvContinue(int seat, bool timed_out) {
@@ -142,24 +139,22 @@ std::string EvReconnect(int seat) { return Fields("reconnect").Num("seat", seat)
 std::string EvEnd() { return Fields("end").Take(); }
 
 std::string ProfileJson(const Profile& p) {
-  return "{" +
-         Fields()
-             .Str("nick", p.nick)
-             .Str("avatar", p.avatar)
-             .Num("gender", p.gender)
-             .Str("location", p.location)
-             .Str("level", p.level)
-             .Str("title", p.title)
-             .Num("points", p.points)
-             .Num("credit", p.credit)
-             .Num("coins", p.coins)
-             .Num("logins", p.logins)
-             .Num("disconnects", p.disconnects)
-             .Num("wins", p.wins)
-             .Num("losses", p.losses)
-             .Num("user_id", static_cast<int64_t>(p.user_id))
-             .Take() +
-         "}";
+  return Fields()
+      .Str("nick", p.nick)
+      .Str("avatar", p.avatar)
+      .Num("gender", p.gender)
+      .Str("location", p.location)
+      .Str("level", p.level)
+      .Str("title", p.title)
+      .Num("points", p.points)
+      .Num("credit", p.credit)
+      .Num("coins", p.coins)
+      .Num("logins", p.logins)
+      .Num("disconnects", p.disconnects)
+      .Num("wins", p.wins)
+      .Num("losses", p.losses)
+      .Num("user_id", static_cast<int64_t>(p.user_id))
+      .Object();
 }
 
 Profile ProfileOfJson(const JsonValue& v) {
@@ -186,8 +181,7 @@ Profile ProfileOfJson(const JsonValue& v) {
 }
 
 std::string RecordHeader(const TableOptions& o, std::string_view program, std::string_view start_utc) {
-  const std::string options = "{" +
-                              Fields()
+  const std::string options = Fields()
                                   .Num("turn_seconds", o.turn_seconds)
                                   .Num("timeout_limit", o.timeout_limit)
                                   .Num("answer_ms", o.answer_ms)
@@ -198,14 +192,19 @@ std::string RecordHeader(const TableOptions& o, std::string_view program, std::s
                                   .Num("hands", o.hands)
                                   .Num("unit", o.unit)
                                   .Str("notice", o.notice)
-                                  .Take() +
-                              "}";
+                                  .Object();
   std::string profiles = "[";
   for (size_t s = 0; s < 4; ++s)
     profiles += (s ? "," : "") + ProfileJson(s < o.roster.size() ? o.roster[s] : DefaultProfile(static_cast<int>(s)));
-  return "{\"format\":" + JsonQuote(kRecordFormat) + ",\"version\":" + std::to_string(kRecordVersion) +
-         ",\"program\":" + JsonQuote(program) + ",\"start\":" + JsonQuote(start_utc) +
-         ",\"seed\":" + std::to_string(o.seed) + ",\"options\":" + options + ",\"profiles\":" + profiles + "]}";
+  return Fields()
+      .Str("format", kRecordFormat)
+      .Num("version", kRecordVersion)
+      .Str("program", program)
+      .Str("start", start_utc)
+      .Num("seed", o.seed)
+      .Raw("options", options)
+      .Raw("profiles", profiles + "]")
+      .Object();
 }
 
 std::string RecordLine(const RecordEvent& event, int64_t start) {
@@ -236,10 +235,11 @@ GameRecord ReadRecord(std::istream& in) {
       }
       const JsonValue& version = (*json)["version"];
       if (version.type != JsonValue::Type::kNumber || version.number != kRecordVersion) {
-        record.problem = where + "record format version " +
-                         (version.type == JsonValue::Type::kNumber ? std::to_string(static_cast<int64_t>(version.number))
-                                                                   : std::string("(none)")) +
-                         " is unknown to this program, which reads version " + std::to_string(kRecordVersion);
+        record.problem =
+            where + "record format version " +
+            (version.type == JsonValue::Type::kNumber ? std::to_string(static_cast<int64_t>(version.number))
+                                                      : std::string("(none)")) +
+            " is unknown to this program, which reads version " + std::to_string(kRecordVersion);
         return record;
       }
       record.header = *json;
@@ -276,8 +276,10 @@ TableOptions OptionsOfRecord(const GameRecord& record) {
   if (o.roster.size() != 4) o.roster.clear();
   for (const RecordLineRead& line : record.events) {
     if (line.json["ev"].text != "hand") continue;
-    if (auto wall = ParseWall(line.json["wall"].text)) o.walls.push_back(*wall);
-    else break;  // the replay stops at this hand, whose wall is not a full set
+    if (auto wall = ParseWall(line.json["wall"].text))
+      o.walls.push_back(*wall);
+    else
+      break;  // the replay stops at this hand, whose wall is not a full set
   }
   return o;
 }

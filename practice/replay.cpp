@@ -93,9 +93,10 @@ bool RecordReplay::Apply(const JsonValue& line, int64_t t) {
   } else if (ev == "answer" && !timed_out && seat_known) {
     const int action = Int(line, "action");
     if (action == 0)
-      table_.Receive(conn_of(), Move(kTypeDiscard, {0, static_cast<int16_t>(Int(line, "mark")), 0,
-                                                    static_cast<int16_t>(Int(line, "tile"))}),
-                     t);
+      table_.Receive(
+          conn_of(),
+          Move(kTypeDiscard, {0, static_cast<int16_t>(Int(line, "mark")), 0, static_cast<int16_t>(Int(line, "tile"))}),
+          t);
     else
       table_.Receive(conn_of(), Move(kTypeClaimResult, {static_cast<int16_t>(action), 0, 0, 0}), t);
   } else if (ev == "continue" && !timed_out && seat_known) {

@@ -45,18 +45,12 @@ out=$(cd "$out" && pwd)
 
 runtime=$(mktemp -d /tmp/tessaly-replay.XXXXXX)
 chmod 700 "$runtime"
+# shellcheck source=stop_children.sh
+. "$(dirname "$0")/stop_children.sh"
 pids=()
 cleanup() {
   trap - EXIT INT TERM
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ "$alive" = 0 ] && break
-    sleep 0.2
-  done
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_children "${pids[@]}"
   [ -t 0 ] && stty sane 2>/dev/null || true
   rm -rf "$runtime"
   echo "replay: the output is in $out"

@@ -8,14 +8,22 @@ namespace tess::practice {
 int ClientCostMs(int type) {
   constexpr int kTickMs = 50;
   switch (type) {
-    case kTypeHandStart: return kTickMs + 2500;  // the wall is built, the dice roll
-    case kTypeDeal: return kTickMs + 2500;       // the deal's passes and pauses
-    case kTypeDraw: return kTickMs + 900;        // the spectator's pause after each
-    case kTypeDiscard: return kTickMs + 1100;    // the spectator's pause after each
-    case kTypeClaimResult: return kTickMs + 2100;
-    case kTypeSeatInfo: return kTickMs + 600;
-    case kTypeSettlement: return kTickMs + 500;
-    default: return kTickMs;
+    case kTypeHandStart:
+      return kTickMs + 2500;  // the wall is built, the dice roll
+    case kTypeDeal:
+      return kTickMs + 2500;  // the deal's passes and pauses
+    case kTypeDraw:
+      return kTickMs + 900;  // the spectator's pause after each
+    case kTypeDiscard:
+      return kTickMs + 1100;  // the spectator's pause after each
+    case kTypeClaimResult:
+      return kTickMs + 2100;
+    case kTypeSeatInfo:
+      return kTickMs + 600;
+    case kTypeSettlement:
+      return kTickMs + 500;
+    default:
+      return kTickMs;
   }
 }
 
@@ -43,7 +51,8 @@ std::vector<std::string> HandMilestones::Seen(const Packet& p) {
     case kTypeHandResult:
       if (++results_ == 4) lines.push_back("event settled " + std::to_string(hand_));
       break;
-    default: break;
+    default:
+      break;
   }
   return lines;
 }

@@ -112,29 +112,39 @@ int RunReplayServer(const ReplaySettings& s) {
   };
 
   while (!*s.stop) {
-    net.Poll(10,
-             [&](int conn, const Packet& p) {
-               if (spectator < 0 && p[kOffType] == kTypeLogin) spectator = conn;
-               if (replay) {
-                 replay->Receive(conn, p, static_cast<int64_t>(clock));
-                 deliver();
-               } else if (conn == spectator && trace_next == 0 && !trace.packets.empty()) {
-                 send(conn, trace.packets[trace_next++].packet);  // the login answer
-               }
-             },
-             [&](int conn) {
-               if (replay) replay->Disconnect(conn, static_cast<int64_t>(clock));
-               if (conn == spectator) *s.stop = 1;
-             });
+    net.Poll(
+        10,
+        [&](int conn, const Packet& p) {
+          if (spectator < 0 && p[kOffType] == kTypeLogin) spectator = conn;
+          if (replay) {
+            replay->Receive(conn, p, static_cast<int64_t>(clock));
+            deliver();
+          } else if (conn == spectator && trace_next == 0 && !trace.packets.empty()) {
+            send(conn, trace.packets[trace_next++].packet);  // the login answer
+          }
+        },
+        [&](int conn) {
+          if (replay) replay->Disconnect(conn, static_cast<int64_t>(clock));
+          if (conn == spectator) *s.stop = 1;
+        });
     switch (Key()) {
       case ' ':
         paused = !paused;
         say(paused ? "replay: paused" : "replay: playing");
         break;
-      case 'n': step_once = paused; break;
-      case '+': speed = std::min(speed * 2, 256.0); say("replay: speed " + std::to_string(speed)); break;
-      case '-': speed = std::max(speed / 2, 1.0 / 16); say("replay: speed " + std::to_string(speed)); break;
-      default: break;
+      case 'n':
+        step_once = paused;
+        break;
+      case '+':
+        speed = std::min(speed * 2, 256.0);
+        say("replay: speed " + std::to_string(speed));
+        break;
+      case '-':
+        speed = std::max(speed / 2, 1.0 / 16);
+        say("replay: speed " + std::to_string(speed));
+        break;
+      default:
+        break;
     }
     const int64_t now = RealMs();
     const bool room = pace.Behind(now) < kReplayBacklog;

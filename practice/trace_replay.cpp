@@ -23,7 +23,8 @@ bool SeatedOnly(const Packet& p) {
       const uint8_t seat = p[kOffSeat];
       return seat != 1 && seat != 2 && seat != 4 && seat != 8;  // provisional (0) or own (15)
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -72,8 +73,8 @@ TraceForSpectator ReadTraceForSpectator(std::istream& in) {
     if ((*json)["ev"].text != "recv") continue;
     const std::vector<uint8_t> bytes = BytesOfHex((*json)["hex"].text);
     if (bytes.size() != kPacketSize || (*json)["hex"].text.size() != 2 * kPacketSize) {
-      out.problem = where + "a received packet of " + std::to_string((*json)["hex"].text.size() / 2) +
-                    " bytes, not " + std::to_string(kPacketSize);
+      out.problem = where + "a received packet of " + std::to_string((*json)["hex"].text.size() / 2) + " bytes, not " +
+                    std::to_string(kPacketSize);
       break;
     }
     TracedPacket t;

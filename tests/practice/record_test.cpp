@@ -22,9 +22,6 @@
 namespace tess::practice {
 namespace {
 
-using test::ArrangeWall;
-using test::WallPlan;
-
 constexpr int kSpectator = 9;
 
 Packet Login(const std::string& account, const std::string& key = "", int type = kTypeLogin) {
@@ -42,25 +39,14 @@ Packet Message(int16_t type, std::array<int16_t, 4> values) {
   return EncodeMessage(m, TagBytes{});
 }
 
+// Hand 1: the dealer wins on its deal; hand 2: the seat after the dealer
+// wins on the dealer's first discard; hand 3 comes from the seed.
 TableOptions GameOptions() {
-  // Hand 1: the dealer lets the red dragon go when its turn runs out, and
-  // seat 1 pungs it; hand 2 comes from the seed.
-  WallPlan plan;
-  plan.hands = {std::vector<Tile>{0x21, 0x24, 0x27, 0x41, 0x44, 0x47, 0x81, 0x84, 0x87, 0x11, 0x12, 0x13, 0x16},
-                std::vector<Tile>{0x15, 0x15, 0x12, 0x14, 0x16, 0x17, 0x28, 0x48, 0x88, 0x21, 0x41, 0x81, 0x13},
-                std::vector<Tile>{0x11, 0x12, 0x13, 0x14, 0x16, 0x17, 0x28, 0x48, 0x88, 0x23, 0x43, 0x83, 0x14},
-                std::vector<Tile>{0x22, 0x26, 0x29, 0x42, 0x46, 0x49, 0x82, 0x86, 0x85, 0x17, 0x13, 0x24, 0x45}};
-  plan.dealer_extra = 0x15;
-  plan.back = {0x88};
   TableOptions o;
-  o.answer_ms = 5000;
-  o.pace_ms = 500;
-  o.dice_ms = 2000;
-  o.deal_ms = 1000;
-  o.ready_ms = 8000;
-  o.hands = 2;
+  o.hands = 3;
   o.seed = 11;
-  o.walls = {ArrangeWall(plan, 0)};
+  std::istringstream walls(test::FiveShortHands());
+  for (std::string line; o.walls.size() < 2 && std::getline(walls, line);) o.walls.push_back(*ParseWall(line));
   return o;
 }
 
@@ -96,36 +82,38 @@ RecordedGame PlayGame() {
     now += 100;
     receive(s + 1, Login("p" + std::to_string(s)));
   }
-  bool chatted = false, gone = false, continued = false;
+  // Seat 1 takes the win it is offered; seat 2 discards its oldest tile
+  // in hand 3; seat 2 chats once; seat 3's connection is lost in hand 3
+  // and comes back; seats 0 and 1 continue, the others are waited for.
+  bool chatted = false, gone = false;
   int steps_away = 0;
   for (int i = 0; i < 3000 && !table.Over() && table.NextDue() != INT64_MAX; ++i) {
     now = std::max(now, table.NextDue());
     table.Advance(now);
     pump();
-    std::vector<JsonValue> events = std::exchange(fresh, {});
-    for (const JsonValue& e : events) {
+    for (const JsonValue& e : std::exchange(fresh, {})) {
       const std::string& ev = e["ev"].text;
       const int seat = static_cast<int>(e["seat"].number);
       const int actions = static_cast<int>(e["actions"].number);
+      const bool third = table.HandNumber() == 3;
       now += 300;  // a seat answers after a while
-      if (ev == "offer" && seat == 1 && (actions & kPung)) {
-        receive(2, Message(kTypeClaimResult, {kPung, 0, 0, 0}));
-      } else if (ev == "claim" && seat == 1 && !gone) {
-        table.Disconnect(4, now);  // seat 3's connection is lost
-        pump();
-        gone = true;
-      } else if (ev == "offer" && seat == 1 && !(actions & kWin) && table.HandNumber() == 1) {
-        receive(2, Message(kTypeDiscard, {0, 0, 0, table.Hands()[1].concealed.front()}));
+      if (ev == "offer" && seat == 1 && (actions & kWin)) {
+        receive(2, Message(kTypeClaimResult, {kWin, 0, 0, 0}));
+      } else if (ev == "offer" && seat == 2 && third && (actions & kPass) && !(actions & kWin)) {
+        receive(3, Message(kTypeDiscard, {0, 0, 0, table.Hands()[2].concealed.front()}));
       } else if (ev == "discard" && seat == 2 && !chatted) {
-        Packet chat = Message(kTypeChat, {0, 0, 0, 0});
+        Packet chat = Message(kTypeChat, {1, 0, 0, 7});
         const std::string text = "good one";
         std::copy(text.begin(), text.end(), chat.begin() + kOffBody);
         receive(3, chat);
         chatted = true;
-      } else if (ev == "result" && seat == 3 && !continued) {
+      } else if (ev == "draw" && seat == 3 && third && !gone) {
+        table.Disconnect(4, now);
+        pump();
+        gone = true;
+      } else if (ev == "result" && seat == 3) {
         receive(1, Message(kTypePlayerQuit, {0, 0, 0, 1}));
         receive(2, Message(kTypePlayerQuit, {0, 0, 0, 1}));
-        continued = true;
       }
     }
     if (gone && ++steps_away == 6) {
@@ -201,7 +189,7 @@ TEST_F(GameRecordTest, TheRecordHoldsEveryKindOfEventOfTheGameInOrder) {
   ASSERT_TRUE(header);
   EXPECT_EQ((*header)["format"].text, "tessaly-practice-record");
   EXPECT_EQ((*header)["seed"].number, 11);
-  EXPECT_EQ((*header)["options"]["answer_ms"].number, 5000);
+  EXPECT_EQ((*header)["options"]["hands"].number, 3);
   EXPECT_EQ((*header)["profiles"].items.size(), 4u);
   EXPECT_EQ((*header)["profiles"].items[1]["user_id"].number, 1001);
   for (const char* ev : {"join", "hand", "deal", "draw", "offer", "answer", "discard", "claim", "reveal", "result",
@@ -209,7 +197,7 @@ TEST_F(GameRecordTest, TheRecordHoldsEveryKindOfEventOfTheGameInOrder) {
     EXPECT_NE(LineOf(lines, ev), 0u) << ev;
   EXPECT_NE(LineOf(lines, "answer", "\"timeout\":true"), 0u);
   EXPECT_NE(LineOf(lines, "continue", "\"timeout\":true"), 0u);
-  EXPECT_LT(LineOf(lines, "answer", "\"action\":8"), LineOf(lines, "claim", "\"kind\":8"));
+  EXPECT_LT(LineOf(lines, "answer", "\"action\":128"), LineOf(lines, "claim", "\"seat\":1,\"kind\":128"));
   // Times never go back.
   double last = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -237,13 +225,29 @@ size_t Before(const std::vector<Packet>& packets, int type, int n) {
   return packets.size();
 }
 
+// Line `n` (from 1) with the number of its field `key` replaced.
+std::vector<std::string> Edited(std::vector<std::string> lines, size_t n, const std::string& key, int value) {
+  std::string& l = lines[n - 1];
+  const size_t at = l.find("\"" + key + "\":");
+  const size_t end = l.find_first_of(",}", at);
+  l = l.substr(0, at) + "\"" + key + "\":" + std::to_string(value) + l.substr(end);
+  return lines;
+}
+
 TEST_F(GameRecordTest, ABadRecordReplaysWhatItCanAndSaysWhichLineStoppedIt) {
   const std::vector<std::string> lines = Lines(game->record);
-  const size_t pung_answer = LineOf(lines, "answer", "\"action\":8");
-  const size_t seat1_discard = LineOf(lines, "answer", "\"action\":0");
-  const size_t second_draw = LineOf(lines, "draw", "\"seat\":2");
-  ASSERT_GT(seat1_discard, 0u);
-  ASSERT_GT(second_draw, 0u);
+  const size_t win_answer = LineOf(lines, "answer", "\"action\":128");
+  const size_t seat2_discard = LineOf(lines, "answer", "\"action\":0");
+  const size_t first_discard = LineOf(lines, "discard");
+  ASSERT_GT(seat2_discard, 0u);
+  ASSERT_LT(first_discard, win_answer);
+  // The spectator's packets before the discard that follows a line.
+  auto discards_before = [&](size_t n) {
+    int count = 0;
+    for (size_t i = 1; i + 1 < n; ++i) count += lines[i].find("\"ev\":\"discard\"") != std::string::npos;
+    return Before(game->spectator, kTypeDiscard, count);
+  };
+  const std::string not_taken = ": the table does not take this move at this point of the game";
   struct Case {
     std::string what;
     std::string text;
@@ -251,54 +255,29 @@ TEST_F(GameRecordTest, ABadRecordReplaysWhatItCanAndSaysWhichLineStoppedIt) {
     size_t packets;  // how many of the game's packets the spectator gets
   };
   std::vector<Case> cases;
-  {
-    // Cut short in the middle of the seat's discard line.
-    std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(seat1_discard));
-    cut.back().resize(cut.back().size() / 2);
-    std::string text = Joined(cut);
-    text.pop_back();  // the last line has no end
-    cases.push_back({"cut short", text,
-                     "record line " + std::to_string(seat1_discard) + ": cut short (the record ends inside it)",
-                     Before(game->spectator, kTypeDiscard, 1)});
-  }
-  {
-    std::vector<std::string> bad = lines;
-    bad[seat1_discard - 1] = "{\"t\":12, what";
-    cases.push_back({"unreadable line", Joined(bad), "record line " + std::to_string(seat1_discard) + ": not a JSON object",
-                     Before(game->spectator, kTypeDiscard, 1)});
-  }
-  {
-    // The seat discards a tile it does not hold (seat 1 holds no 9 of
-    // characters).
-    std::vector<std::string> edited = lines;
-    std::string& l = edited[seat1_discard - 1];
-    const size_t at = l.find("\"tile\":");
-    l = l.substr(0, at) + "\"tile\":73" + l.substr(l.find(',', at));
-    cases.push_back({"impossible move", Joined(edited),
-                     "record line " + std::to_string(seat1_discard) +
-                         ": the table does not take this move at this point of the game",
-                     Before(game->spectator, kTypeDiscard, 1)});
-  }
-  {
-    // A claim answered by a seat that was not offered one.
-    std::vector<std::string> edited = lines;
-    std::string& l = edited[pung_answer - 1];
-    l.replace(l.find("\"seat\":1"), 8, "\"seat\":2");
-    cases.push_back({"move of the wrong seat", Joined(edited),
-                     "record line " + std::to_string(pung_answer) +
-                         ": the table does not take this move at this point of the game",
-                     Before(game->spectator, kTypeClaimResult, 0)});
-  }
-  {
-    // A draw edited to another tile: the table's own decision differs.
-    std::vector<std::string> edited = lines;
-    std::string& l = edited[second_draw - 1];
-    const size_t at = l.find("\"tile\":");
-    l = l.substr(0, at) + "\"tile\":1" + l.substr(l.find(',', at));
-    cases.push_back({"a decision that differs", Joined(edited),
-                     "record line " + std::to_string(second_draw) + ": the table decided otherwise here: ",
-                     Before(game->spectator, kTypeDraw, 5)});
-  }
+  std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(seat2_discard));
+  cut.back().resize(cut.back().size() / 2);
+  std::string cut_text = Joined(cut);
+  cut_text.pop_back();  // the last line has no end
+  cases.push_back({"cut short", cut_text,
+                   "record line " + std::to_string(seat2_discard) + ": cut short (the record ends inside it)",
+                   discards_before(seat2_discard)});
+  std::vector<std::string> unreadable = lines;
+  unreadable[seat2_discard - 1] = "{\"t\":12, what";
+  cases.push_back({"unreadable line", Joined(unreadable),
+                   "record line " + std::to_string(seat2_discard) + ": not a JSON object",
+                   discards_before(seat2_discard)});
+  // Seat 2 discards a tile it cannot hold (no tile has that code).
+  cases.push_back({"impossible move", Joined(Edited(lines, seat2_discard, "tile", 0x1F)),
+                   "record line " + std::to_string(seat2_discard) + not_taken, discards_before(seat2_discard)});
+  // A win answered by a seat that was not offered one.
+  cases.push_back({"move of the wrong seat", Joined(Edited(lines, win_answer, "seat", 2)),
+                   "record line " + std::to_string(win_answer) + not_taken,
+                   Before(game->spectator, kTypeClaimResult, 1)});
+  // The table's own discard for a silent seat edited to another tile.
+  cases.push_back({"a decision that differs", Joined(Edited(lines, first_discard, "tile", 1)),
+                   "record line " + std::to_string(first_discard) + ": the table decided otherwise here: ",
+                   Before(game->spectator, kTypeDiscard, 0)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Replayed r = Replay(c.text);
