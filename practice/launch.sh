@@ -72,8 +72,8 @@ chmod 700 "$runtime"
 watch_runtime="$runtime/watch"
 mkdir -m 700 "$watch_runtime"
 
-# shellcheck source=stop_children.sh
-. "$(dirname "$0")/stop_children.sh"
+# shellcheck source=children.sh
+. "$(dirname "$0")/children.sh"
 pids=()
 cleanup() {
   trap - EXIT INT TERM
@@ -96,11 +96,7 @@ args+=(--record "$out/record.jsonl")
 "$server_bin" "${args[@]}" "${server_args[@]}" > "$out/server.out" 2> "$out/server.err" &
 server_pid=$!
 pids+=("$server_pid")
-for _ in $(seq 100); do
-  grep -q '^listening' "$out/server.out" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$out/server.err" >&2; exit 1; }
-  sleep 0.1
-done
+wait_listening "$server_pid" "$out/server.out" || exit 1
 port=$(awk '/^listening/ { print $2; exit }' "$out/server.out")
 [ -n "$port" ] || { echo "practice: the server did not start" >&2; exit 1; }
 

@@ -45,8 +45,8 @@ out=$(cd "$out" && pwd)
 
 runtime=$(mktemp -d /tmp/tessaly-replay.XXXXXX)
 chmod 700 "$runtime"
-# shellcheck source=stop_children.sh
-. "$(dirname "$0")/stop_children.sh"
+# shellcheck source=children.sh
+. "$(dirname "$0")/children.sh"
 pids=()
 cleanup() {
   trap - EXIT INT TERM
@@ -65,11 +65,7 @@ exec 3<>"$runtime/keys"
   <&3 > "$out/server.out" 2> "$out/server.err" &
 server_pid=$!
 pids+=("$server_pid")
-for _ in $(seq 100); do
-  grep -q '^listening' "$out/server.out" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$out/server.err" >&2; exit 1; }
-  sleep 0.1
-done
+wait_listening "$server_pid" "$out/server.out" || exit 1
 read -r _ port _ id < <(grep '^listening' "$out/server.out")
 [ -n "$port" ] || { echo "replay: the server did not start" >&2; exit 1; }
 cat "$out/server.err" >&2
