@@ -5,23 +5,26 @@
 //       [--hands N] [--turn-seconds N] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
 //       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
+//       [--time-scale X]
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
 // table's "event …" lines. Ends when the hand limit has been played (after
-// announcing it) or on SIGINT/SIGTERM.
+// announcing it) or on SIGINT/SIGTERM. With --time-scale X the table's time
+// runs X times as fast: every pause, wait and deadline lasts 1/X as long.
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "network.h"
+#include "platform/clock.h"
 #include "table.h"
 
 namespace {
@@ -29,11 +32,6 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 
 void OnStop(int) { g_stop = 1; }
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tessaly-practice-server: %s\n", why.c_str());
@@ -91,6 +89,11 @@ int main(int argc, char** argv) {
       o.walls.push_back(*wall);
     }
   }
+  std::optional<double> time_scale = 1.0;
+  if (opt.count("time-scale")) time_scale = tess::ParseTimeScale(opt["time-scale"]);
+  if (!time_scale) return Usage("--time-scale takes a decimal from 0.001 to 1000");
+  const tess::RealClock clock(*time_scale);
+  auto NowMs = [&clock] { return clock.NowMs(); };
   std::FILE* log = opt.count("log") ? std::fopen(opt["log"].c_str(), "a") : nullptr;
 
   Network net;
@@ -122,7 +125,8 @@ int main(int argc, char** argv) {
   while (!g_stop) {
     const int64_t now = NowMs();
     const int64_t due = table.NextDue();
-    const int wait = due == INT64_MAX ? 1000 : static_cast<int>(std::clamp<int64_t>(due - now, 0, 1000));
+    const int64_t real_wait = due == INT64_MAX ? 1000 : clock.RealMsFor(std::max<int64_t>(due - now, 0));
+    const int wait = static_cast<int>(std::min<int64_t>(real_wait, 1000));
     net.Poll(wait, [&](int conn, const tess::Packet& p) { table.Receive(conn, p, NowMs()); },
              [&](int conn) { table.Disconnect(conn, NowMs()); });
     table.Advance(NowMs());
