@@ -6,7 +6,7 @@
 #
 #   practice/launch.sh BUILD_DIR [--hands N] [--headless] [--out DIR]
 #                      [--seed N] [--port N] [--watch N [--watch-late]]
-#                      [SERVER_OPTIONS...]
+#                      [--time-scale X] [SERVER_OPTIONS...]
 #
 # With --watch N a spectator client watches client N's seat (0 is the
 # user's; the clients log in in the order 1, 2, 3, 0, so client N holds
@@ -17,6 +17,10 @@
 # (a spectator's command line cannot give it window titles of its own).
 # With --watch-late it joins in the middle of the first hand instead, and
 # the server's snapshot lays out the running hand.
+#
+# With --time-scale X (a decimal from 0.001 to 1000) the server and every
+# client run their clocks X times as fast: --time-scale 4 plays a hand in a
+# quarter of the time.
 #
 # Every game leaves its record in OUT/record.jsonl (docs/record-format.md);
 # --replay RECORD --seat N and --replay-trace TRACE play one again to a
@@ -47,6 +51,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --watch) watch=$2; shift 2 ;;
     --watch-late) watch_late=1; shift ;;
+    --time-scale) time_scale=$2; shift 2 ;;
     *) server_args+=("$1"); shift ;;
   esac
 done
@@ -55,6 +60,11 @@ case "$watch" in
   *) echo "practice: --watch takes a client number 0-3" >&2; exit 2 ;;
 esac
 if [ "$watch_late" = 1 ] && [ -z "$watch" ]; then echo "practice: --watch-late needs --watch N" >&2; exit 2; fi
+time_scale=${time_scale:-1}
+if ! [[ "$time_scale" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! awk -v x="$time_scale" 'BEGIN { exit !(x >= 0.001 && x <= 1000) }'; then
+  echo "practice: --time-scale takes a decimal from 0.001 to 1000" >&2; exit 2
+fi
+export TESSALY_TIME_SCALE="$time_scale"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 if [ "$headless" = 1 ] && [ -z "$hands" ]; then hands=3; fi
 [ -n "$out" ] || out="$(pwd)/practice-out/$(date +%Y%m%d-%H%M%S)"
@@ -89,6 +99,7 @@ args=(--port "$port" --log "$out/server.log" --events)
 args+=(--record "$out/record.jsonl")
 [ -n "$seed" ] && args+=(--seed "$seed")
 [ -n "$hands" ] && args+=(--hands "$hands")
+args+=(--time-scale "$time_scale")
 [ "$headless" = 1 ] && args+=(--turn-seconds 1 --timeout-limit 0 --answer-ms 3000 --pace-ms 500 --ready-ms 8000)
 # A spectator pauses after every draw, discard and claim: the table waits
 # long enough for it to keep up.

@@ -4,30 +4,34 @@
 //   tessaly-practice-server [--port N] [--bind ADDR] [--seed N] [--wall-file F]
 //       [--hands N] [--turn-seconds N] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
-//       [--notice URL] [--roster F] [--unit N] [--log F] [--events] [--record F]
-//   tessaly-practice-server --replay RECORD --seat N [--speed X] [--port N]
-//   tessaly-practice-server --replay-trace TRACE [--speed X] [--port N]
+//       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
+//       [--time-scale X] [--record F]
+//   tessaly-practice-server --replay RECORD --seat N [--time-scale X] [--port N]
+//   tessaly-practice-server --replay-trace TRACE [--time-scale X] [--port N]
 //
 // --record F writes the game record (record.h) to F as the game goes.
 // --replay and --replay-trace play a record or a client's trace again to
-// one spectator client (replay_server.h).
+// one spectator client (replay_server.h), at --time-scale X times the
+// recorded pace.
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
 // table's "event …" lines. Ends when the hand limit has been played (after
-// announcing it) or on SIGINT/SIGTERM.
+// announcing it) or on SIGINT/SIGTERM. With --time-scale X the table's time
+// runs X times as fast: every pause, wait and deadline lasts 1/X as long.
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "network.h"
+#include "platform/clock.h"
 #include "record.h"
 #include "replay_server.h"
 #include "table.h"
@@ -37,11 +41,6 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 
 void OnStop(int) { g_stop = 1; }
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The start time for the record, in UTC.
 std::string UtcNow() {
@@ -77,6 +76,9 @@ int main(int argc, char** argv) {
     return it == opt.end() ? fallback : std::strtol(it->second.c_str(), nullptr, 10);
   };
 
+  std::optional<double> time_scale = 1.0;
+  if (opt.count("time-scale")) time_scale = tess::ParseTimeScale(opt["time-scale"]);
+  if (!time_scale) return Usage("--time-scale takes a decimal from 0.001 to 1000");
   struct sigaction sa {};
   sa.sa_handler = OnStop;
   sigaction(SIGINT, &sa, nullptr);
@@ -87,8 +89,7 @@ int main(int argc, char** argv) {
     r.path = r.from_trace ? opt["replay-trace"] : opt["replay"];
     r.seat = static_cast<int>(number("seat", -1));
     if (!r.from_trace && (r.seat < 0 || r.seat > 3)) return Usage("--replay needs --seat 0-3");
-    r.speed = opt.count("speed") ? std::strtod(opt["speed"].c_str(), nullptr) : 1.0;
-    if (!(r.speed > 0)) return Usage("--speed takes a number above 0");
+    r.time_scale = *time_scale;
     if (opt.count("bind")) r.bind = opt["bind"];
     r.port = static_cast<uint16_t>(number("port", 0));
     r.stop = &g_stop;
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
       o.walls.push_back(*wall);
     }
   }
+  const tess::RealClock clock(*time_scale);
+  auto NowMs = [&clock] { return clock.NowMs(); };
   std::FILE* log = opt.count("log") ? std::fopen(opt["log"].c_str(), "a") : nullptr;
   std::FILE* record = opt.count("record") ? std::fopen(opt["record"].c_str(), "w") : nullptr;
   if (opt.count("record") && !record) return Usage("cannot write the record " + opt["record"]);
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
   while (!g_stop) {
     const int64_t now = NowMs();
     const int64_t due = table.NextDue();
-    const int wait = due == INT64_MAX ? 1000 : static_cast<int>(std::clamp<int64_t>(due - now, 0, 1000));
+    const int64_t real_wait = due == INT64_MAX ? 1000 : clock.RealMsFor(std::max<int64_t>(due - now, 0));
+    const int wait = static_cast<int>(std::min<int64_t>(real_wait, 1000));
     net.Poll(wait, [&](int conn, const tess::Packet& p) { table.Receive(conn, p, NowMs()); },
              [&](int conn) { table.Disconnect(conn, NowMs()); });
     table.Advance(NowMs());

@@ -58,10 +58,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The server reads the terminal's keys from a pipe the launcher writes.
+# The server reads the terminal's keys from a pipe the launcher writes. The
+# speed is the practice table's time scale, for the server (which refuses
+# one out of range) and the client alike.
 mkfifo "$runtime/keys"
 exec 3<>"$runtime/keys"
-"$build/practice/tessaly-practice-server" "${source_args[@]}" --speed "$speed" --port "$port" \
+"$build/practice/tessaly-practice-server" "${source_args[@]}" --time-scale "$speed" --port "$port" \
   <&3 > "$out/server.out" 2> "$out/server.err" &
 server_pid=$!
 pids+=("$server_pid")

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <optional>
 
 #include "network.h"
+#include "platform/clock.h"
 #include "replay.h"
 #include "replay_pace.h"
 #include "trace_replay.h"
@@ -19,11 +19,6 @@
 namespace tess::practice {
 
 namespace {
-
-int64_t RealMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // One key from the terminal (forwarded by the launcher on standard input),
 // or 0.
@@ -75,14 +70,19 @@ int RunReplayServer(const ReplaySettings& s) {
   }
   say("listening " + std::to_string(net.Port()) + " watch " + std::to_string(watched_id));
 
-  double speed = s.speed;
-  ClientPace pace(s.speed);
+  // The record's clock runs at the time scale; +/- make it run faster or
+  // slower than that by `speed_up`. The pace model runs on real time.
+  const RealClock real;
+  const RealClock scaled(s.time_scale);
+  auto RealMs = [&real] { return real.NowMs(); };
+  double speed_up = 1;
+  ClientPace pace(s.time_scale);
   HandMilestones milestones;
   std::deque<std::pair<int64_t, std::string>> said_when_taken;
   int spectator = -1;
   bool paused = false, step_once = false, reported = false;
   double clock = 0;  // the record's (or the trace's) time
-  int64_t last_real = RealMs();
+  int64_t last_scaled = scaled.NowMs();
   int sent = 0;
 
   auto send = [&](int conn, const Packet& p) {
@@ -136,20 +136,21 @@ int RunReplayServer(const ReplaySettings& s) {
         step_once = paused;
         break;
       case '+':
-        speed = std::min(speed * 2, 256.0);
-        say("replay: speed " + std::to_string(speed));
+        speed_up = std::min(speed_up * 2, 64.0);
+        say("replay: speed " + std::to_string(speed_up * s.time_scale));
         break;
       case '-':
-        speed = std::max(speed / 2, 1.0 / 16);
-        say("replay: speed " + std::to_string(speed));
+        speed_up = std::max(speed_up / 2, 1.0 / 64);
+        say("replay: speed " + std::to_string(speed_up * s.time_scale));
         break;
       default:
         break;
     }
     const int64_t now = RealMs();
     const bool room = pace.Behind(now) < kReplayBacklog;
-    if (spectator >= 0 && !paused && room) clock += static_cast<double>(now - last_real) * speed;
-    last_real = now;
+    const int64_t now_scaled = scaled.NowMs();
+    if (spectator >= 0 && !paused && room) clock += static_cast<double>(now_scaled - last_scaled) * speed_up;
+    last_scaled = now_scaled;
     // While the table only waits for the players to join, the replay
     // goes straight to the next of them.
     if (spectator >= 0 && !paused && replay && replay->Idle() && next_at() != INT64_MAX)

@@ -4,8 +4,9 @@
 //
 // Prints "listening PORT watch ID" once it accepts connections (ID: the
 // user id the spectator's command line names), starts when the spectator
-// has logged in and runs the record's (or trace's) clock at `speed` times
-// real time, holding it while the client may be too far behind. Keys on
+// has logged in and runs the record's (or trace's) clock at `time_scale`
+// times real time (the spectator's own clock scaled by the same factor),
+// holding it while the client may be too far behind. Keys on
 // standard input: space pauses and resumes, "n" plays the next event while
 // paused, "+" and "-" double and halve the speed. Prints "event mid-hand
 // N" and "event settled N" when the client has taken the twelfth discard
@@ -25,7 +26,7 @@ struct ReplaySettings {
   std::string path;         // the record or the trace
   bool from_trace = false;  // `path` is a client's trace
   int seat = 0;             // the seat a record's spectator watches
-  double speed = 1;
+  double time_scale = 1;  // the record's (or trace's) time runs this much faster
   std::string bind = "127.0.0.1";
   uint16_t port = 0;
   volatile sig_atomic_t* stop = nullptr;

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "core/client.h"
 #include "core/program_end.h"
 #include "core/startup.h"
+#include "platform/json.h"
 #include "platform/program_dir.h"
 #include "platform/signal_watch.h"
 #include "ui/renderer.h"
@@ -36,7 +38,11 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
 
-  tess::RealClock clock;
+  // TESSALY_TIME_SCALE=X runs every timer, timeout, wait and sleep X times
+  // as fast (a soak or a replay); a value out of range is ignored.
+  const std::string time_scale = Env("TESSALY_TIME_SCALE");
+  const std::optional<double> scale = tess::ParseTimeScale(time_scale);
+  tess::RealClock clock(scale.value_or(1));
   tess::EventLoop loop(clock);
   tess::ClientOptions options;
   options.trace_path = Env("TESSALY_TRACE");
@@ -44,6 +50,8 @@ int main(int argc, char** argv) {
   options.program_dir = tess::ProgramDir();
 
   tess::Client client(loop, options);
+  if (!time_scale.empty() && !scale)
+    client.trace.Event("time_scale_ignored", "\"value\":" + tess::JsonQuote(time_scale));
   tess::SdlRenderer renderer(client.desktop, loop);
   int w = 0, h = 0;
   if (ScreenOverride(&w, &h)) {
