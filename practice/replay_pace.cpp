@@ -27,8 +27,19 @@ int ClientCostMs(int type) {
   }
 }
 
+int ClientFloorMs(int type) {
+  switch (type) {
+    case kTypeHandStart: return 2000;
+    case kTypeDeal: return 300;
+    case kTypeSeatInfo: return 100;
+    default: return 20;
+  }
+}
+
 void ClientPace::Sent(const Packet& p, int64_t now_ms) {
-  const int64_t cost = static_cast<int64_t>(std::ceil(ClientCostMs(p[kOffType]) / scale_));
+  const int type = p[kOffType];
+  const int64_t cost =
+      std::max<int64_t>(static_cast<int64_t>(std::ceil(ClientCostMs(type) / scale_)), ClientFloorMs(type));
   busy_until_ = std::max(busy_until_, now_ms) + cost;
   taken_at_.push_back(busy_until_);
 }

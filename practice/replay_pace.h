@@ -38,6 +38,10 @@ class ClientPace {
 // that takes it and the waits its handler makes (generous, so that the
 // model runs behind the client rather than ahead of it).
 int ClientCostMs(int type);
+// The least real time the client takes for it however fast its clock runs:
+// the many short waits of an animation each last at least one turn of its
+// event loop (the wall built at a new hand: 136 of them).
+int ClientFloorMs(int type);
 
 // Notes, from the packets a spectator is sent, the middle of each hand
 // (its twelfth discard) and its settlement (its fourth result): the

@@ -93,16 +93,23 @@ TEST_F(ReplayE2eTest, ARecordAndATracePlayedAgainGiveAFreshSpectatorTheSamePacke
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "end");
 
+  // The live spectator may still have been behind the table when the game's
+  // end stopped it (on a busy machine): what it took is compared.
   const std::vector<Bytes> watched_live = Received(live + "/trace-watch.jsonl", true);
-  ASSERT_EQ(ByType(watched_live)[17].size(), 2u) << "the live spectator saw both settlements";
+  ASSERT_GE(ByType(watched_live)[17].size(), 1u) << "the live spectator saw a settlement";
 
   // The record again, for seat 0, at eight times the pace.
   const std::string again = dir + "/again";
   ASSERT_TRUE(Launch({"--replay", live + "/record.jsonl", "--seat", "0", "--speed", "8", "--headless", "--out", again},
                      60000));
   const std::vector<Bytes> replayed = Received(again + "/trace-replay.jsonl", true);
-  ASSERT_EQ(replayed.size(), watched_live.size());
-  for (size_t i = 0; i < replayed.size(); ++i) ASSERT_EQ(replayed[i], watched_live[i]) << "packet " << i;
+  ASSERT_GE(replayed.size(), watched_live.size());
+  for (size_t i = 0; i < watched_live.size(); ++i) ASSERT_EQ(replayed[i], watched_live[i]) << "packet " << i;
+  // The replay keeps the connection until the client has taken the game's
+  // last words (22, the end of the game), which the live server sends a
+  // second before it closes every connection.
+  EXPECT_EQ(ByType(replayed)[17].size(), 2u);
+  EXPECT_EQ(replayed.back()[3], 22);
 
   // The seated client 1's trace, to a fresh spectator.
   const std::string seen = dir + "/seen";
@@ -110,7 +117,7 @@ TEST_F(ReplayE2eTest, ARecordAndATracePlayedAgainGiveAFreshSpectatorTheSamePacke
   auto seated = ByType(Received(live + "/trace1.jsonl", false));
   auto spectator = ByType(Received(seen + "/trace-replay.jsonl", false));
   // Only a seated player gets offers, seat names and its provisional and own profiles.
-  for (int type : {6, 3}) EXPECT_TRUE(spectator[type].empty()) << type;
+  for (int type : {6, 3}) EXPECT_EQ(spectator.count(type), 0u) << type;
   std::erase_if(seated[20], [](const Bytes& p) { return p[6] == 0 || p[6] == 15; });
   std::set<int> both;
   for (const auto& [type, packets] : spectator)

@@ -359,6 +359,10 @@ TEST(ReplayPace, CountsThePacketsTheClientMayStillHoldAtItsClocksPace) {
   EXPECT_EQ(pace.Behind(4 * one), 1);
   EXPECT_EQ(pace.DrainedAt(), 4 * one + (ClientCostMs(kTypeChat) + 1) / 2);
   EXPECT_EQ(pace.Behind(pace.DrainedAt()), 0);
+  // However fast its clock, a new hand's animations take their real time.
+  ClientPace fast(1000);
+  fast.Sent(HandStart(0, {1, 1, 1, 1}, 1, 0), 0);
+  EXPECT_EQ(fast.DrainedAt(), ClientFloorMs(kTypeHandStart));
 }
 
 TEST(HandMilestones, NamesTheTwelfthDiscardAndTheFourthResultOfEachHand) {
