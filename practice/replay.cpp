@@ -156,6 +156,16 @@ void RecordReplay::Stop(const std::string& why) {
   stop_reason_ = why;
 }
 
+std::string RecordReplay::Problem() const {
+  if (!stop_reason_.empty()) return stop_reason_;
+  if (!record_.problem.empty()) return record_.problem;
+  if (next_ >= record_.events.size() && !Over()) {
+    const int last = record_.events.empty() ? 1 : record_.events.back().number;
+    return "record line " + std::to_string(last) + ": the record ends here, before the end of the game";
+  }
+  return "";
+}
+
 std::vector<Outgoing> RecordReplay::TakeOutbox() { return std::exchange(outbox_, {}); }
 std::vector<int> RecordReplay::TakeDrops() { return std::exchange(drops_, {}); }
 

@@ -44,8 +44,9 @@ class RecordReplay {
   std::vector<Outgoing> TakeOutbox();
   std::vector<int> TakeDrops();
   // Why the replay stopped before the end of the game ("record line N: …"),
-  // or why the record was read only in part; empty when neither.
-  const std::string& Problem() const { return stop_reason_.empty() ? record_.problem : stop_reason_; }
+  // why the record was read only in part, or where a record that ends
+  // before the game did ends; empty when none of these.
+  std::string Problem() const;
   // The record's seat `seat`'s player's user id (whom a spectator names).
   uint64_t UserIdOfSeat(int seat) const;
   // The table announced the end of the game.

@@ -174,7 +174,7 @@ int RunReplayServer(const ReplaySettings& s) {
     const bool done = spectator >= 0 && next_at() == INT64_MAX;
     if (done && !reported) {
       reported = true;
-      const std::string& problem = replay ? replay->Problem() : trace.problem;
+      const std::string problem = replay ? replay->Problem() : trace.problem;
       say(problem.empty() ? "replay: the end of the game" : "replay: stopped at " + problem);
       say("replay: sent " + std::to_string(sent) + " packets");
     }

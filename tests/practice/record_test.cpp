@@ -262,6 +262,13 @@ TEST_F(GameRecordTest, ABadRecordReplaysWhatItCanAndSaysWhichLineStoppedIt) {
   cases.push_back({"cut short", cut_text,
                    "record line " + std::to_string(seat2_discard) + ": cut short (the record ends inside it)",
                    discards_before(seat2_discard)});
+  // Cut after a whole line: everything recorded is played, and the end
+  // of the record before the end of the game is named.
+  std::vector<std::string> ended(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(seat2_discard - 1));
+  cases.push_back({"ends before the game", Joined(ended),
+                   "record line " + std::to_string(seat2_discard - 1) +
+                       ": the record ends here, before the end of the game",
+                   discards_before(seat2_discard)});
   std::vector<std::string> unreadable = lines;
   unreadable[seat2_discard - 1] = "{\"t\":12, what";
   cases.push_back({"unreadable line", Joined(unreadable),
