@@ -28,11 +28,18 @@ int ClientCostMs(int type) {
 }
 
 int ClientFloorMs(int type) {
+  // Twice what an offscreen client took on a 2-core machine at 40 times its
+  // pace (the window is drawn between packets; the results window and the
+  // new hand's animations take longest).
   switch (type) {
-    case kTypeHandStart: return 2000;
-    case kTypeDeal: return 300;
-    case kTypeSeatInfo: return 100;
-    default: return 20;
+    case kTypeHandStart: return 3500;
+    case kTypeDeal: return 600;
+    case kTypeSettlement: return 1300;
+    case kTypeClaimResult: return 150;
+    case kTypeDraw:
+    case kTypeDiscard: return 80;
+    case kTypeSeatInfo: return 50;
+    default: return 30;
   }
 }
 

@@ -15,7 +15,7 @@
 
 namespace tess::practice {
 
-inline constexpr int kReplayBacklog = 64;
+inline constexpr int kReplayBacklog = 48;
 
 class ClientPace {
  public:
@@ -39,8 +39,9 @@ class ClientPace {
 // model runs behind the client rather than ahead of it).
 int ClientCostMs(int type);
 // The least real time the client takes for it however fast its clock runs:
-// the many short waits of an animation each last at least one turn of its
-// event loop (the wall built at a new hand: 136 of them).
+// it draws its window between packets, and the many short waits of an
+// animation each last at least one turn of its event loop (the wall built
+// at a new hand: 136 of them).
 int ClientFloorMs(int type);
 
 // Notes, from the packets a spectator is sent, the middle of each hand

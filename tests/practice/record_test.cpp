@@ -364,7 +364,7 @@ TEST(ReplayPace, CountsThePacketsTheClientMayStillHoldAtItsClocksPace) {
   EXPECT_EQ(pace.Behind(0), 5);
   EXPECT_EQ(pace.Behind(one), 4);
   EXPECT_EQ(pace.Behind(4 * one), 1);
-  EXPECT_EQ(pace.DrainedAt(), 4 * one + (ClientCostMs(kTypeChat) + 1) / 2);
+  EXPECT_EQ(pace.DrainedAt(), 4 * one + ClientFloorMs(kTypeChat));  // its 25 ms are less than its floor
   EXPECT_EQ(pace.Behind(pace.DrainedAt()), 0);
   // However fast its clock, a new hand's animations take their real time.
   ClientPace fast(1000);
