@@ -6,13 +6,14 @@
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
 //       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
 //       [--time-scale X] [--record F]
-//   tessaly-practice-server --replay RECORD --seat N [--time-scale X] [--port N]
-//   tessaly-practice-server --replay-trace TRACE [--time-scale X] [--port N]
+//   tessaly-practice-server --replay RECORD --seat N [--time-scale X] [--port N] [--hold-at-events]
+//   tessaly-practice-server --replay-trace TRACE [--time-scale X] [--port N] [--hold-at-events]
 //
 // --record F writes the game record (record.h) to F as the game goes.
 // --replay and --replay-trace play a record or a client's trace again to
 // one spectator client (replay_server.h), at --time-scale X times the
-// recorded pace.
+// recorded pace; --hold-at-events pauses them after the middle of each hand
+// and each settlement until a space on standard input.
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
@@ -60,11 +61,13 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
   using namespace tess::practice;
   std::map<std::string, std::string> opt;
-  bool events = false;
+  bool events = false, hold_at_events = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--events") {
       events = true;
+    } else if (flag == "--hold-at-events") {
+      hold_at_events = true;
     } else if (flag.rfind("--", 0) == 0 && i + 1 < argc) {
       opt[flag.substr(2)] = argv[++i];
     } else {
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
     r.time_scale = *time_scale;
     if (opt.count("bind")) r.bind = opt["bind"];
     r.port = static_cast<uint16_t>(number("port", 0));
+    r.hold_at_events = hold_at_events;
     r.stop = &g_stop;
     return RunReplayServer(r);
   }

@@ -58,12 +58,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Headless, the server holds after the middle of each hand and each
+# settlement; once the client has taken every packet sent by then, a
+# screenshot, and the replay goes on.
+hold=()
+[ "$headless" = 1 ] && hold=(--hold-at-events)
 # The server reads the terminal's keys from a pipe the launcher writes. The
 # speed is the practice table's time scale, for the server (which refuses
 # one out of range) and the client alike.
 mkfifo "$runtime/keys"
 exec 3<>"$runtime/keys"
-"$build/practice/tessaly-practice-server" "${source_args[@]}" --time-scale "$speed" --port "$port" \
+"$build/practice/tessaly-practice-server" "${source_args[@]}" --time-scale "$speed" --port "$port" "${hold[@]}" \
   <&3 > "$out/server.out" 2> "$out/server.err" &
 server_pid=$!
 pids+=("$server_pid")
@@ -85,8 +90,7 @@ client_pid=$!
 pids+=("$client_pid")
 
 echo "replay: watching on port $port (space: pause/resume, n: next event, +/-: speed); output in $out"
-# A screenshot of the client as soon as the server says the client has
-# taken the middle of a hand or a settlement.
+recv_count() { grep -c '"ev":"recv"' "$out/trace-replay.jsonl" 2>/dev/null || true; }
 seen=0
 while kill -0 "$client_pid" 2>/dev/null && kill -0 "$server_pid" 2>/dev/null; do
   key=""
@@ -97,14 +101,18 @@ while kill -0 "$client_pid" 2>/dev/null && kill -0 "$server_pid" 2>/dev/null; do
     sleep 0.3
   fi
   now_seen=$(grep -c '^event ' "$out/server.out" 2>/dev/null || true)
-  if [ "$now_seen" -gt "$seen" ]; then
-    seen=$now_seen
+  if [ "$headless" = 1 ] && [ "$now_seen" -gt "$seen" ]; then
+    seen=$((seen + 1))
+    after=$(grep '^event ' "$out/server.out" | sed -n "${seen}p" | awk '{ print $5 }')
+    for _ in $(seq 200); do [ "$(recv_count)" -ge "$after" ] && break; sleep 0.1; done
     sleep 0.5
     kill -USR2 "$client_pid" 2>/dev/null || true
+    sleep 0.5
+    printf ' ' >&3
   fi
   # Headless, the replay ends once the client has taken every packet sent.
   total=$(awk '/^replay: sent/ { print $3 }' "$out/server.out")
-  taken=$(grep -c '"ev":"recv"' "$out/trace-replay.jsonl" 2>/dev/null || true)
+  taken=$(recv_count)
   if [ "$headless" = 1 ] && [ -n "$total" ] && [ "${taken:-0}" -ge "$total" ]; then
     sleep 1
     break

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <optional>
 
@@ -78,7 +77,6 @@ int RunReplayServer(const ReplaySettings& s) {
   double speed_up = 1;
   ClientPace pace(s.time_scale);
   HandMilestones milestones;
-  std::deque<std::pair<int64_t, std::string>> said_when_taken;
   int spectator = -1;
   bool paused = false, step_once = false, reported = false;
   double clock = 0;  // the record's (or the trace's) time
@@ -90,7 +88,10 @@ int RunReplayServer(const ReplaySettings& s) {
     if (conn != spectator) return;
     ++sent;
     pace.Sent(p, RealMs());
-    for (std::string& line : milestones.Seen(p)) said_when_taken.emplace_back(pace.DrainedAt(), std::move(line));
+    for (const std::string& line : milestones.Seen(p)) {
+      say(line + " after " + std::to_string(sent));
+      paused = paused || s.hold_at_events;
+    }
   };
   auto deliver = [&] {
     if (!replay) return;
@@ -166,10 +167,6 @@ int RunReplayServer(const ReplaySettings& s) {
         break;
       }
       step();
-    }
-    while (!said_when_taken.empty() && said_when_taken.front().first <= now) {
-      say(said_when_taken.front().second);
-      said_when_taken.pop_front();
     }
     const bool done = spectator >= 0 && next_at() == INT64_MAX;
     if (done && !reported) {

@@ -9,8 +9,10 @@
 // holding it while the client may be too far behind. Keys on
 // standard input: space pauses and resumes, "n" plays the next event while
 // paused, "+" and "-" double and halve the speed. Prints "event mid-hand
-// N" and "event settled N" when the client has taken the twelfth discard
-// and the fourth result of hand N; at the end "replay: the end of the
+// N after K" and "event settled N after K" once it has sent the twelfth
+// discard and the fourth result (and the settlement) of hand N, K the
+// packets sent so far, and with `hold_at_events` pauses there, for a
+// screenshot once the client has taken them; at the end "replay: the end of the
 // game" or "replay: stopped at record line N: why", then "replay: sent N
 // packets". Keeps the connection open until the spectator leaves (or
 // `stop`), so that the client takes every packet.
@@ -29,6 +31,7 @@ struct ReplaySettings {
   double time_scale = 1;  // the record's (or trace's) time runs this much faster
   std::string bind = "127.0.0.1";
   uint16_t port = 0;
+  bool hold_at_events = false;  // pause after each "event" line until resumed
   volatile sig_atomic_t* stop = nullptr;
 };
 
