@@ -1,6 +1,8 @@
 #include "record.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/json.h"
 #include "table.h"
@@ -8,6 +10,10 @@
 namespace tess::practice {
 
 namespace {
+
+// Bounds of what a record's header may ask of the table.
+constexpr int64_t kLongestWaitMs = 24 * 3600 * 1000;  // options in ms, and the hands
+constexpr int64_t kLargestUnit = 1000000;             // coins per 嘴
 
 // The fields of one line, written in order.
 class Fields {
@@ -54,11 +60,20 @@ std::string HexOf(const uint8_t* data, size_t n) {
   return out;
 }
 
-std::vector<uint8_t> BytesOfHex(std::string_view hex) {
-  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+std::optional<std::vector<uint8_t>> BytesOfHex(std::string_view hex) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.size() % 2) return std::nullopt;
   std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<uint8_t>(digit(hex[i]) << 4 | digit(hex[i + 1])));
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
   return out;
 }
 
@@ -159,8 +174,13 @@ std::string ProfileJson(const Profile& p) {
 
 Profile ProfileOfJson(const JsonValue& v) {
   Profile p;
+  // Within both the field's type and the numbers a double holds exactly.
   auto number = [&](const char* key, auto fallback) {
-    return v.Has(key) ? static_cast<decltype(fallback)>(v[key].number) : fallback;
+    using T = decltype(fallback);
+    constexpr int64_t kExact = int64_t{1} << 53;
+    const int64_t lo = std::max<int64_t>(-kExact, static_cast<int64_t>(std::numeric_limits<T>::min()));
+    const int64_t hi = static_cast<int64_t>(std::min<uint64_t>(kExact, std::numeric_limits<T>::max()));
+    return static_cast<T>(v[key].Int(lo, hi, static_cast<int64_t>(fallback)));
   };
   auto text = [&](const char* key, const std::string& fallback) { return v.Has(key) ? v[key].text : fallback; };
   p.nick = text("nick", p.nick);
@@ -237,7 +257,7 @@ GameRecord ReadRecord(std::istream& in) {
       if (version.type != JsonValue::Type::kNumber || version.number != kRecordVersion) {
         record.problem =
             where + "record format version " +
-            (version.type == JsonValue::Type::kNumber ? std::to_string(static_cast<int64_t>(version.number))
+            (version.type == JsonValue::Type::kNumber ? std::to_string(version.Int(INT32_MIN, INT32_MAX, 0))
                                                       : std::string("(none)")) +
             " is unknown to this program, which reads version " + std::to_string(kRecordVersion);
         return record;
@@ -259,7 +279,7 @@ TableOptions OptionsOfRecord(const GameRecord& record) {
   TableOptions o;
   const JsonValue& opt = record.header["options"];
   auto number = [&](const char* key, int fallback) {
-    return opt.Has(key) ? static_cast<int>(opt[key].number) : fallback;
+    return static_cast<int>(opt[key].Int(0, kLongestWaitMs, fallback));
   };
   o.turn_seconds = number("turn_seconds", o.turn_seconds);
   o.timeout_limit = number("timeout_limit", o.timeout_limit);
@@ -269,9 +289,9 @@ TableOptions OptionsOfRecord(const GameRecord& record) {
   o.deal_ms = number("deal_ms", o.deal_ms);
   o.ready_ms = number("ready_ms", o.ready_ms);
   o.hands = number("hands", o.hands);
-  o.unit = opt.Has("unit") ? static_cast<int64_t>(opt["unit"].number) : o.unit;
+  o.unit = opt["unit"].Int(0, kLargestUnit, o.unit);
   o.notice = opt["notice"].text;
-  o.seed = static_cast<uint32_t>(record.header["seed"].number);
+  o.seed = static_cast<uint32_t>(record.header["seed"].Int(0, UINT32_MAX, 0));
   for (const JsonValue& p : record.header["profiles"].items) o.roster.push_back(ProfileOfJson(p));
   if (o.roster.size() != 4) o.roster.clear();
   for (const RecordLineRead& line : record.events) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,8 +95,9 @@ TableOptions OptionsOfRecord(const GameRecord& record);
 std::string ProfileJson(const Profile& p);
 Profile ProfileOfJson(const JsonValue& v);
 
-// Hexadecimal text of bytes and back (chat texts travel in GBK as is).
+// Hexadecimal text of bytes and back (chat texts travel in GBK as is);
+// nullopt for text that is not pairs of hexadecimal digits.
 std::string HexOf(const uint8_t* data, size_t n);
-std::vector<uint8_t> BytesOfHex(std::string_view hex);
+std::optional<std::vector<uint8_t>> BytesOfHex(std::string_view hex);
 
 }  // namespace tess::practice

@@ -11,10 +11,13 @@ namespace {
 
 // Stand-in connections are numbered far above the network's own.
 constexpr int kStandInBase = 1 << 30;
+// The latest time a record's event may have (about 285 years, in ms).
+constexpr int64_t kLatestMs = int64_t{1} << 53;
 
 bool IsStandIn(int conn) { return conn >= kStandInBase; }
 
-int Int(const JsonValue& line, const char* key) { return static_cast<int>(line[key].number); }
+// A field of a line as a small number; -1 when it is none.
+int Int(const JsonValue& line, const char* key) { return static_cast<int>(line[key].Int(INT16_MIN, INT16_MAX, -1)); }
 
 Packet Move(int16_t type, std::array<int16_t, 4> values) {
   MessageRecord m;
@@ -38,7 +41,7 @@ uint64_t RecordReplay::UserIdOfSeat(int seat) const {
 
 int64_t RecordReplay::NextAt() const {
   if (stopped_ || next_ >= record_.events.size()) return INT64_MAX;
-  return static_cast<int64_t>(record_.events[next_].json["t"].number);
+  return record_.events[next_].json["t"].Int(0, kLatestMs, 0);
 }
 
 void RecordReplay::Receive(int conn, const Packet& p, int64_t now) {
@@ -106,9 +109,10 @@ bool RecordReplay::Apply(const JsonValue& line, int64_t t) {
   } else if (ev == "chat" && seat_known) {
     std::array<int16_t, 4> values{};
     const auto& items = line["values"].items;
-    for (size_t i = 0; i < 4 && i < items.size(); ++i) values[i] = static_cast<int16_t>(items[i].number);
+    for (size_t i = 0; i < 4 && i < items.size(); ++i)
+      values[i] = static_cast<int16_t>(items[i].Int(INT16_MIN, INT16_MAX, 0));
     Packet p = Move(kTypeChat, values);
-    const std::vector<uint8_t> text = BytesOfHex(line["text"].text);
+    const std::vector<uint8_t> text = BytesOfHex(line["text"].text).value_or(std::vector<uint8_t>{});
     std::copy_n(text.begin(), std::min(text.size(), kChatEnd - kOffBody), p.begin() + kOffBody);
     table_.Receive(conn_of(), p, t);
   } else {

@@ -71,15 +71,16 @@ TraceForSpectator ReadTraceForSpectator(std::istream& in) {
       break;
     }
     if ((*json)["ev"].text != "recv") continue;
-    const std::vector<uint8_t> bytes = BytesOfHex((*json)["hex"].text);
-    if (bytes.size() != kPacketSize || (*json)["hex"].text.size() != 2 * kPacketSize) {
-      out.problem = where + "a received packet of " + std::to_string((*json)["hex"].text.size() / 2) + " bytes, not " +
-                    std::to_string(kPacketSize);
+    const auto bytes = BytesOfHex((*json)["hex"].text);
+    if (!bytes || bytes->size() != kPacketSize) {
+      out.problem = where + (bytes ? "a received packet of " + std::to_string(bytes->size()) + " bytes, not " +
+                                         std::to_string(kPacketSize)
+                                   : std::string("a received packet that is not hexadecimal"));
       break;
     }
     TracedPacket t;
-    t.ms = static_cast<int64_t>((*json)["ms"].number);
-    std::copy(bytes.begin(), bytes.end(), t.packet.begin());
+    t.ms = (*json)["ms"].Int(0, int64_t{1} << 53, 0);
+    std::copy(bytes->begin(), bytes->end(), t.packet.begin());
     received.push_back(t);
   }
   if (received.empty() || received.front().packet[kOffType] != kTypeLogin) {

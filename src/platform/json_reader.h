@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -29,6 +30,13 @@ struct JsonValue {
     return it == fields.end() ? kNone : it->second;
   }
   bool Has(const std::string& key) const { return fields.count(key) > 0; }
+  // A number within [lo, hi] (its whole part), else `fallback`: a value
+  // read from a file never reaches a conversion it overflows.
+  int64_t Int(int64_t lo, int64_t hi, int64_t fallback) const {
+    if (type != Type::kNumber || !(number >= static_cast<double>(lo) && number <= static_cast<double>(hi)))
+      return fallback;
+    return static_cast<int64_t>(number);
+  }
 };
 
 // Same type and same contents, fields compared by name (their order in the

@@ -281,6 +281,12 @@ TEST_F(GameRecordTest, ABadRecordReplaysWhatItCanAndSaysWhichLineStoppedIt) {
   cases.push_back({"move of the wrong seat", Joined(Edited(lines, win_answer, "seat", 2)),
                    "record line " + std::to_string(win_answer) + not_taken,
                    Before(game->spectator, kTypeClaimResult, 1)});
+  // A number no seat has, far beyond any integer.
+  std::vector<std::string> huge = lines;
+  huge[win_answer - 1].replace(huge[win_answer - 1].find("\"seat\":1"), 8, "\"seat\":1e300");
+  cases.push_back({"a number out of range", Joined(huge),
+                   "record line " + std::to_string(win_answer) + ": the table has nothing to do at this time",
+                   Before(game->spectator, kTypeClaimResult, 1)});
   // The table's own discard for a silent seat edited to another tile.
   cases.push_back({"a decision that differs", Joined(Edited(lines, first_discard, "tile", 1)),
                    "record line " + std::to_string(first_discard) + ": the table decided otherwise here: ",
@@ -341,6 +347,11 @@ TEST(TraceForSpectator, KeepsWhatASpectatorGetsAndBuildsItsRoundInformation) {
   trace += Recv(60, kept_in_order[7]);
   trace += Recv(70, kept_in_order[8]);
   trace += "{\"ms\":80,\"ev\":\"recv\",\"hex\":\"0000";  // cut short
+
+  std::string bad_hex = Recv(10, kept_in_order[0]);
+  bad_hex.replace(bad_hex.find("hex\":\"") + 6, 2, "zz");
+  std::istringstream not_hex(bad_hex);
+  EXPECT_EQ(ReadTraceForSpectator(not_hex).problem, "trace line 1: a received packet that is not hexadecimal");
 
   std::istringstream in(trace);
   const TraceForSpectator t = ReadTraceForSpectator(in);
