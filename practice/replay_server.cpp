@@ -28,6 +28,13 @@ char Key() {
   return 0;
 }
 
+// "replay: speed 2" for the speed after a key.
+std::string SpeedLine(double speed) {
+  char text[48];
+  std::snprintf(text, sizeof text, "replay: speed %g", speed);
+  return text;
+}
+
 }  // namespace
 
 int RunReplayServer(const ReplaySettings& s) {
@@ -138,11 +145,11 @@ int RunReplayServer(const ReplaySettings& s) {
         break;
       case '+':
         speed_up = std::min(speed_up * 2, 64.0);
-        say("replay: speed " + std::to_string(speed_up * s.time_scale));
+        say(SpeedLine(speed_up * s.time_scale));
         break;
       case '-':
         speed_up = std::max(speed_up / 2, 1.0 / 64);
-        say("replay: speed " + std::to_string(speed_up * s.time_scale));
+        say(SpeedLine(speed_up * s.time_scale));
         break;
       default:
         break;
