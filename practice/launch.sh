@@ -6,7 +6,7 @@
 #
 #   practice/launch.sh BUILD_DIR [--hands N] [--headless] [--out DIR]
 #                      [--seed N] [--port N] [--watch N [--watch-late]]
-#                      [--turn-seconds 1-15]
+#                      [--turn-seconds 1-15] [--time-scale X]
 #                      [--opponents clients|easy|normal|hard]
 #                      [SERVER_OPTIONS...]
 #
@@ -36,6 +36,14 @@
 # With --watch-late it joins in the middle of the first hand instead, and
 # the server's snapshot lays out the running hand.
 #
+# With --time-scale X (a decimal from 0.001 to 1000) the server and every
+# client run their clocks X times as fast: --time-scale 4 plays a hand in a
+# quarter of the time.
+#
+# Every game leaves its record in OUT/record.jsonl (docs/record-format.md);
+# --replay RECORD --seat N and --replay-trace TRACE play one again to a
+# spectator client (practice/replay.sh).
+#
 # With --headless, or with no display, every client runs offscreen and the
 # game ends after --hands hands (3 unless given). The output folder (named
 # at the end) keeps the server's output and hand log, each client's trace
@@ -46,6 +54,10 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 shift
+# Replaying a record or a trace: one spectator client instead of a table.
+for arg in "$@"; do
+  case "$arg" in --replay|--replay-trace) exec "$(dirname "$0")/replay.sh" "$build" "$@" ;; esac
+done
 hands="" headless=0 out="" port=0 seed="" watch="" watch_late=0
 turn_seconds="" opponents=""
 server_args=()
@@ -60,6 +72,7 @@ while [ $# -gt 0 ]; do
     --watch-late) watch_late=1; shift ;;
     --turn-seconds) turn_seconds=$2; shift 2 ;;
     --opponents) opponents=$2; shift 2 ;;
+    --time-scale) time_scale=$2; shift 2 ;;
     *) server_args+=("$1"); shift ;;
   esac
 done
@@ -79,6 +92,11 @@ in_range() {
 [ -z "$hands" ] || in_range --hands "$hands" 1 999999
 # The login answer carries the turn time in four bits.
 [ -z "$turn_seconds" ] || in_range --turn-seconds "$turn_seconds" 1 15
+time_scale=${time_scale:-1}
+if ! [[ "$time_scale" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! awk -v x="$time_scale" 'BEGIN { exit !(x >= 0.001 && x <= 1000) }'; then
+  echo "practice: --time-scale takes a decimal from 0.001 to 1000" >&2; exit 2
+fi
+export TESSALY_TIME_SCALE="$time_scale"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 if [ "$headless" = 1 ] && [ -z "$hands" ]; then hands=3; fi
 if [ -z "$opponents" ]; then if [ "$headless" = 1 ]; then opponents=clients; else opponents=hard; fi; fi
@@ -108,18 +126,12 @@ chmod 700 "$runtime"
 watch_runtime="$runtime/watch"
 mkdir -m 700 "$watch_runtime"
 
+# shellcheck source=children.sh
+. "$(dirname "$0")/children.sh"
 pids=()
 cleanup() {
   trap - EXIT INT TERM
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ "$alive" = 0 ] && break
-    sleep 0.2
-  done
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_children "${pids[@]}"
   rm -rf "$runtime"
   summary
   echo "practice: the table's output is in $out"
@@ -144,9 +156,11 @@ trap 'exit 130' INT TERM
 
 # The server: fast timings when nobody at the table is a person.
 args=(--port "$port" --log "$out/server.log" --events)
+args+=(--record "$out/record.jsonl")
 [ -n "$seed" ] && args+=(--seed "$seed")
 [ -n "$hands" ] && args+=(--hands "$hands")
 args+=(--opponents "$opponents")
+args+=(--time-scale "$time_scale")
 [ "$headless" = 1 ] && args+=(--turn-seconds 1 --timeout-limit 0 --answer-ms 3000 --pace-ms 500 --ready-ms 8000)
 # A person at the table: the longest turn the protocol carries, and a
 # window that never hides itself after missed turns.
@@ -158,11 +172,7 @@ args+=(--opponents "$opponents")
 "$server_bin" "${args[@]}" "${server_args[@]}" > "$out/server.out" 2> "$out/server.err" &
 server_pid=$!
 pids+=("$server_pid")
-for _ in $(seq 100); do
-  grep -q '^listening' "$out/server.out" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$out/server.err" >&2; exit 1; }
-  sleep 0.1
-done
+wait_listening "$server_pid" "$out/server.out" || exit 1
 port=$(awk '/^listening/ { print $2; exit }' "$out/server.out")
 [ -n "$port" ] || { echo "practice: the server did not start" >&2; exit 1; }
 

@@ -5,28 +5,39 @@
 //       [--hands N] [--turn-seconds 1-15] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
 //       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
-//       [--opponents clients|easy|normal|hard]
+//       [--opponents clients|easy|normal|hard] [--time-scale X] [--record F]
+//   tessaly-practice-server --replay RECORD --seat N [--time-scale X] [--port N] [--hold-at-events]
+//   tessaly-practice-server --replay-trace TRACE [--time-scale X] [--port N] [--hold-at-events]
 //
 // --opponents: who plays seats 1-3; "clients" (the default) waits for four
 // clients, the others are the server's own players (players.h), so that one
 // client fills the table.
+// --record F writes the game record (record.h) to F as the game goes.
+// --replay and --replay-trace play a record or a client's trace again to
+// one spectator client (replay_server.h), at --time-scale X times the
+// recorded pace; --hold-at-events pauses them after the middle of each hand
+// and each settlement until a space on standard input.
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
 // table's "event …" lines. Ends when the hand limit has been played (after
-// announcing it) or on SIGINT/SIGTERM.
+// announcing it) or on SIGINT/SIGTERM. With --time-scale X the table's time
+// runs X times as fast: every pause, wait and deadline lasts 1/X as long.
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "network.h"
+#include "platform/clock.h"
+#include "record.h"
+#include "replay_server.h"
 #include "table.h"
 
 namespace {
@@ -35,9 +46,12 @@ volatile sig_atomic_t g_stop = 0;
 
 void OnStop(int) { g_stop = 1; }
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+// The start time for the record, in UTC.
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  return text;
 }
 
 constexpr long kMinTurnSeconds = 1, kMaxTurnSeconds = 15;
@@ -52,11 +66,13 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
   using namespace tess::practice;
   std::map<std::string, std::string> opt;
-  bool events = false;
+  bool events = false, hold_at_events = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--events") {
       events = true;
+    } else if (flag == "--hold-at-events") {
+      hold_at_events = true;
     } else if (flag.rfind("--", 0) == 0 && i + 1 < argc) {
       opt[flag.substr(2)] = argv[++i];
     } else {
@@ -67,6 +83,27 @@ int main(int argc, char** argv) {
     auto it = opt.find(name);
     return it == opt.end() ? fallback : std::strtol(it->second.c_str(), nullptr, 10);
   };
+
+  std::optional<double> time_scale = 1.0;
+  if (opt.count("time-scale")) time_scale = tess::ParseTimeScale(opt["time-scale"]);
+  if (!time_scale) return Usage("--time-scale takes a decimal from 0.001 to 1000");
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  if (opt.count("replay") || opt.count("replay-trace")) {
+    ReplaySettings r;
+    r.from_trace = opt.count("replay-trace") > 0;
+    r.path = r.from_trace ? opt["replay-trace"] : opt["replay"];
+    r.seat = static_cast<int>(number("seat", -1));
+    if (!r.from_trace && (r.seat < 0 || r.seat > 3)) return Usage("--replay needs --seat 0-3");
+    r.time_scale = *time_scale;
+    if (opt.count("bind")) r.bind = opt["bind"];
+    r.port = static_cast<uint16_t>(number("port", 0));
+    r.hold_at_events = hold_at_events;
+    r.stop = &g_stop;
+    return RunReplayServer(r);
+  }
 
   TableOptions o;
   // The login answer carries the turn time in four bits.
@@ -106,16 +143,18 @@ int main(int argc, char** argv) {
       o.walls.push_back(*wall);
     }
   }
+  const tess::RealClock clock(*time_scale);
+  auto NowMs = [&clock] { return clock.NowMs(); };
   std::FILE* log = opt.count("log") ? std::fopen(opt["log"].c_str(), "a") : nullptr;
+  std::FILE* record = opt.count("record") ? std::fopen(opt["record"].c_str(), "w") : nullptr;
+  if (opt.count("record") && !record) return Usage("cannot write the record " + opt["record"]);
+  const int64_t record_start = NowMs();
+  if (record) WriteRecordLine(record, RecordHeader(o, TESSALY_PROGRAM_VERSION, UtcNow()));
 
   Network net;
   std::string error;
   if (!net.Listen(opt.count("bind") ? opt["bind"] : "127.0.0.1", static_cast<uint16_t>(number("port", 0)), &error))
     return Usage(error);
-  struct sigaction sa {};
-  sa.sa_handler = OnStop;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
   std::printf("listening %u seed %u\n", net.Port(), o.seed);
   std::fflush(stdout);
 
@@ -124,6 +163,8 @@ int main(int argc, char** argv) {
   auto deliver = [&] {
     for (const Outgoing& out : table.TakeOutbox()) net.Send(out.conn, out.packet);
     for (int conn : table.TakeDrops()) net.Close(conn);
+    for (const RecordEvent& e : table.TakeRecord())
+      if (record) WriteRecordLine(record, RecordLine(e, record_start));
     for (const std::string& line : table.TakeLog()) {
       const bool hand_line = line.rfind("hand ", 0) == 0;
       if (hand_line || events) std::printf("%s\n", line.c_str());
@@ -137,7 +178,8 @@ int main(int argc, char** argv) {
   while (!g_stop) {
     const int64_t now = NowMs();
     const int64_t due = table.NextDue();
-    const int wait = due == INT64_MAX ? 1000 : static_cast<int>(std::clamp<int64_t>(due - now, 0, 1000));
+    const int64_t real_wait = due == INT64_MAX ? 1000 : clock.RealMsFor(std::max<int64_t>(due - now, 0));
+    const int wait = static_cast<int>(std::min<int64_t>(real_wait, 1000));
     net.Poll(wait, [&](int conn, const tess::Packet& p) { table.Receive(conn, p, NowMs()); },
              [&](int conn) { table.Disconnect(conn, NowMs()); });
     table.Advance(NowMs());
@@ -146,5 +188,6 @@ int main(int argc, char** argv) {
     if (over_at && NowMs() - over_at > 1000) break;  // time for the last words to arrive
   }
   if (log) std::fclose(log);
+  if (record) std::fclose(record);
   return 0;
 }

@@ -47,6 +47,9 @@ Table::Conn* Table::Find(int conn) {
 std::vector<Outgoing> Table::TakeOutbox() { return std::exchange(outbox_, {}); }
 std::vector<int> Table::TakeDrops() { return std::exchange(drops_, {}); }
 std::vector<std::string> Table::TakeLog() { return std::exchange(log_, {}); }
+std::vector<RecordEvent> Table::TakeRecord() { return std::exchange(record_, {}); }
+
+void Table::Note(int64_t now, std::string fields) { record_.push_back({now, std::move(fields), outbox_.size()}); }
 
 void Table::Send(int conn, Packet p) {
   const Conn* c = Find(conn);
@@ -93,7 +96,10 @@ void Table::Run(Step step, int seat, int64_t now) {
     case Step::kTurnTimeout: PlayTurnTimeout(now); break;
     case Step::kClaimTimeout:
       for (int s = 0; s < 4; ++s)
-        if (claim_offers_[s] && !claim_answers_[s]) claim_answers_[s] = claim_offers_[s] & kWin ? kWin : kPass;
+        if (claim_offers_[s] && !claim_answers_[s]) {
+          Note(now, EvTimeout(s));
+          claim_answers_[s] = claim_offers_[s] & kWin ? kWin : kPass;
+        }
       ResolveClaims(now);
       break;
     case Step::kNextDraw: DrawFor(seat, false, now); break;
@@ -104,11 +110,13 @@ void Table::Run(Step step, int seat, int64_t now) {
       for (Seat& st : seats_)
         if (!st.ready) {
           st.ready = true;
+          Note(now, EvContinue(static_cast<int>(&st - seats_.data()), true));
           SendToAll(ReadyMark(st.profile.account));
         }
       StartHand(now);
       break;
     case Step::kEndGame:
+      Note(now, EvEnd());
       SendToAll(OtherExit(kGameOverText));
       over_ = true;
       break;
@@ -126,7 +134,7 @@ void Table::Receive(int conn, const Packet& p, int64_t now) {
   if (!framed) return Drop(conn, now);
   if (c.role == Role::kNew) {
     if (m.MsgType == kTypeLogin) return Login(conn, p, now);
-    if (m.MsgType == kTypeReconnect) return Reconnect(conn, p);
+    if (m.MsgType == kTypeReconnect) return Reconnect(conn, p, now);
     return Drop(conn, now);
   }
   switch (m.MsgType) {
@@ -151,6 +159,7 @@ void Table::Disconnect(int conn, int64_t now) {
   if (!c) return;
   if (c->role == Role::kSeat && seats_[c->seat].conn == conn) {
     seats_[c->seat].conn = -1;
+    Note(now, EvDisconnect(c->seat));
     // A seat waited on is played at once from now on.
     if ((step_ == Step::kTurnTimeout && turn_ == c->seat) ||
         (step_ == Step::kClaimTimeout && claim_offers_[c->seat] && !claim_answers_[c->seat]))
@@ -177,6 +186,7 @@ void Table::Login(int conn, const Packet& p, int64_t now) {
   const bool returning = seat >= 0;
   for (int s = 0; s < 4 && seat < 0 && !over_ && !watched_id; ++s)
     if (!seats_[s].taken) seat = s;
+  if (seat >= 0) Note(now, EvJoin(seat, account, returning));
   Send(conn, LoginAnswer(1, options_.turn_seconds, options_.timeout_limit, options_.notice));
   const bool full = std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.taken; });
   if (seat < 0) {
@@ -242,7 +252,7 @@ void Table::SendDrawToSpectators(int seat, Tile t) {
     if (c.role == Role::kSpectator) Send(id, Draw(seat, c.watched == seat ? t : 0));
 }
 
-void Table::Reconnect(int conn, const Packet& p) {
+void Table::Reconnect(int conn, const Packet& p, int64_t now) {
   const std::string account = ReadByteText(p, kOffBody, kNameEnd);
   Conn& c = *Find(conn);
   for (int s = 0; s < 4; ++s) {
@@ -257,6 +267,7 @@ void Table::Reconnect(int conn, const Packet& p) {
     c.seat = s;
     st.conn = conn;
     ++st.profile.disconnects;
+    Note(now, EvReconnect(s));
     Send(conn, ReconnectAnswer(true));
     if (in_hand_) SendSnapshot(conn, s);
     return;
@@ -311,6 +322,7 @@ void Table::SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_
       size_t end = kOffBody;
       while (end < kChatEnd && p[end] != 0) ++end;
       const std::string prefix = Utf8ToGbk("[" + seats_[seat].profile.title + "]");
+      Note(now, EvChat(seat, m.value, p.data() + kOffBody, end - kOffBody));
       SendToAll(ChatRelay(seat, m.value, prefix, p.data() + kOffBody, end - kOffBody));
       return;
     }
@@ -320,16 +332,20 @@ void Table::SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_
     case kTypeDiscard: {
       const Tile tile = static_cast<Tile>(m.value[3]);
       if (step_ != Step::kTurnTimeout || turn_ != seat || !Has(hands_[seat].concealed, tile)) return;
+      Note(now, EvAnswerDiscard(seat, tile, m.value[1]));
       return Discard(seat, tile, m.value[1], now);
     }
     case kTypeClaimResult: {
       const int kind = m.value[0];
       if (step_ == Step::kClaimTimeout && claim_offers_[seat] && !claim_answers_[seat]) {
-        if (kind == kPass || (kind & claim_offers_[seat] & (kPung | kKong | kWin)))
+        if (kind == kPass || (kind & claim_offers_[seat] & (kPung | kKong | kWin))) {
+          Note(now, EvAnswer(seat, kind));
           AnswerClaim(seat, kind, now);
+        }
         return;
       }
       if (step_ != Step::kTurnTimeout || turn_ != seat || kind == kPass || !(kind & turn_options_)) return;
+      if (kind == kWin || kind == kConcealedKong || kind == kAddedKong) Note(now, EvAnswer(seat, kind));
       if (kind == kWin) return Win(seat, -1, now);
       if (kind == kConcealedKong) return Kong(seat, kind, ConcealedKongTile(hands_[seat], wild_), now);
       if (kind == kAddedKong) return Kong(seat, kind, AddedKongTile(hands_[seat], wild_), now);
@@ -342,6 +358,7 @@ void Table::SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_
 void Table::Leave(int seat, int64_t now) {
   Seat& st = seats_[seat];
   if (Conn* c = Find(st.conn)) c->role = Role::kGone;
+  Note(now, EvLeave(seat));
   const std::string account = st.profile.account;
   const TagBytes tag = st.tag;
   st = Seat{};
@@ -358,7 +375,6 @@ void Table::Leave(int seat, int64_t now) {
   // The table waits for a fourth player again.
   Schedule(Step::kNone, INT64_MAX);
   log_.push_back("event left " + std::to_string(seat));
-  (void)now;
 }
 
 // ---- A hand ----
@@ -384,6 +400,7 @@ void Table::StartHand(int64_t now) {
   discards_this_hand_ = 0;
   in_hand_ = true;
   for (Seat& s : seats_) s.ready = false;
+  Note(now, EvHand(hand_number_, dealer_, repeats_, dice_, wall_->Tiles(), wild_, indicator_));
   SendToAll(HandStart(dealer_, dice_, hand_number_, repeats_));
   Schedule(Step::kDeal, now + options_.dice_ms);
 }
@@ -395,11 +412,18 @@ void Table::DealHand(int64_t now) {
   for (int pass = 0; pass < 3; ++pass)
     for (int i = 0; i < 4; ++i)
       for (int k = 0; k < 4; ++k) hands_[(dealer_ + i) % 4].concealed.push_back(wall_->TakeFront());
+  std::array<Tile, 5> last{};
+  std::array<SeatHand, 4> dealt = hands_;
+  for (int i = 0; i <= 4; ++i) {
+    last[i] = wall_->TakeFront();
+    dealt[(dealer_ + i) % 4].concealed.push_back(last[i]);
+  }
+  Note(now, EvDeal(dealt));
   for (int s = 0; s < 4; ++s) SendToSeat(s, Deal(s, hands_[s].concealed, wild_));
   SendDealToSpectators();
   for (int i = 0; i <= 4; ++i) {
     const int seat = (dealer_ + i) % 4;
-    const Tile t = wall_->TakeFront();
+    const Tile t = last[i];
     hands_[seat].concealed.push_back(t);
     for (int s = 0; s < 4; ++s) SendToSeat(s, Draw(seat, s == seat ? t : 0));
     SendDrawToSpectators(seat, t);
@@ -412,6 +436,7 @@ void Table::DealHand(int64_t now) {
 void Table::BeginTurn(int seat, int64_t now) {
   turn_ = seat;
   turn_options_ = TurnOptions(hands_[seat], wild_, someone_declared_);
+  Note(now, EvOffer(seat, turn_options_));
   SendToSeat(seat, Offer(seat, turn_options_));
   Schedule(Step::kTurnTimeout, AnswerDeadline(seat, now));
 }
@@ -421,6 +446,7 @@ void Table::DrawFor(int seat, bool from_back, int64_t now) {
   const Tile t = from_back ? wall_->TakeBack() : wall_->TakeFront();
   hands_[seat].concealed.push_back(t);
   replacement_draw_ = from_back;
+  Note(now, EvDraw(seat, t, from_back));
   for (int s = 0; s < 4; ++s) SendToSeat(s, Draw(seat, s == seat ? t : 0));
   SendDrawToSpectators(seat, t);
   BeginTurn(seat, now);
@@ -430,12 +456,14 @@ void Table::DrawFor(int seat, bool from_back, int64_t now) {
 // least useful tile.
 void Table::PlayTurnTimeout(int64_t now) {
   if (Player* robot = Robot(turn_)) return PlayRobotTurn(*robot, now);
+  Note(now, EvTimeout(turn_));
   if (turn_options_ & kWin) return Win(turn_, -1, now);
   Discard(turn_, TimeoutDiscard(hands_[turn_], wild_), 0, now);
 }
 
 void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
   SeatHand& hand = hands_[seat];
+  const bool declares_place = mark == 2 && !hand.placing && (turn_options_ & kPlace) && IsWind(tile);
   // Following the dealer: a first discard equal to the dealer's first.
   const bool follows = seat != dealer_ && hand.discards == 0 && hands_[dealer_].discards == 1 &&
                        tile == dealer_first_discard_;
@@ -447,6 +475,9 @@ void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
   last_discard_ = tile;
   discarder_ = seat;
   turn_options_ = 0;
+  Note(now, EvDiscard(seat, tile, sent_mark, follows));
+  if (sent_mark == 1) Note(now, EvDeclare(seat, false));
+  if (declares_place) Note(now, EvDeclare(seat, true));
   SendToAll(practice::Discard(seat, tile, sent_mark, follows));
   log_.push_back("event discard " + std::to_string(hand_number_) + " " + std::to_string(seat) + " " +
                  std::to_string(tile));
@@ -462,10 +493,11 @@ void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
     if (options == kPass) continue;
     claim_offers_[s] = options;
     offered = true;
+    Note(now, EvOffer(s, options));
     SendToSeat(s, Offer(s, options));
     deadline = std::max(deadline, AnswerDeadline(s, now));
   }
-  AnswerRobotClaims(tile);
+  AnswerRobotClaims(tile, now);
   if (offered) Schedule(Step::kClaimTimeout, deadline);
   else Schedule(Step::kNextDraw, now + options_.pace_ms, (seat + 1) % 4);
 }
@@ -488,6 +520,7 @@ void Table::ResolveClaims(int64_t now) {
   piles_[discarder_].pop_back();
   if (kind == kKong) return Kong(best, kKong, last_discard_, now);
   TakePung(hands_[best], last_discard_);
+  Note(now, EvClaim(best, kPung, last_discard_));
   SendToAll(Claim(best, kPung, last_discard_));
   Schedule(Step::kOfferTurn, now + options_.pace_ms, best);
 }
@@ -496,6 +529,7 @@ void Table::ResolveClaims(int64_t now) {
 void Table::Kong(int seat, int kind, Tile tile, int64_t now) {
   TakeKong(hands_[seat], kind, tile);
   turn_options_ = 0;
+  Note(now, EvClaim(seat, kind, tile));
   SendToAll(Claim(seat, kind, tile));
   Schedule(Step::kReplacement, now + options_.pace_ms, seat);
 }
@@ -506,6 +540,7 @@ void Table::Win(int seat, int discarder, int64_t now) {
   SeatHand& hand = hands_[seat];
   const Tile tile = discarder >= 0 ? last_discard_ : hand.concealed.back();
   if (discarder >= 0) hand.concealed.push_back(tile);
+  Note(now, EvClaim(seat, kWin, tile));
   SendToAll(Claim(seat, kWin, tile));
   WinFacts facts;
   facts.winner = seat;
@@ -526,18 +561,26 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
     for (int s = 0; s < 4; ++s) shown[s] = hands_[s].concealed;
   const std::array<Tile, 5> wall_tiles = {wall_->PeekBack(0), wall_->PeekBack(1), wall_->PeekFront(0),
                                           wall_->PeekFront(1), wall_->PeekFront(2)};
-  for (int s = 0; s < 4; ++s)
+  for (int s = 0; s < 4; ++s) {
+    Note(now, EvReveal(s, shown[s]));
     for (size_t i = 0; i < shown[s].size(); i += 4) {
       const size_t n = std::min<size_t>(4, shown[s].size() - i);
       SendToAll(Reveal(s, std::vector<Tile>(shown[s].begin() + static_cast<std::ptrdiff_t>(i),
                                             shown[s].begin() + static_cast<std::ptrdiff_t>(i + n)),
                        wall_tiles));
     }
+  }
   const std::array<int64_t, 4> money = score ? score->money : std::array<int64_t, 4>{};
-  for (int s = 0; s < 4; ++s) SendToAll(HandResult(s, money[s]));
+  for (int s = 0; s < 4; ++s) {
+    Note(now, EvResult(s, money[s]));
+    SendToAll(HandResult(s, money[s]));
+  }
   std::array<std::string, 4> levels;
   for (int s = 0; s < 4; ++s) levels[s] = seats_[s].profile.level;
-  if (score) SendToAll(Settlement(*score, levels));
+  if (score) {
+    Note(now, EvSettlement(winner, *score));
+    SendToAll(Settlement(*score, levels));
+  }
   for (int s = 0; s < 4; ++s) {
     Profile& p = seats_[s].profile;
     p.coins = std::max<int64_t>(0, p.coins + money[s]);
@@ -570,6 +613,7 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
 void Table::ContinueFrom(int seat, int64_t now) {
   if (in_hand_ || seats_[seat].ready || step_ != Step::kReadyTimeout) return;
   seats_[seat].ready = true;
+  Note(now, EvContinue(seat, false));
   SendToAll(ReadyMark(seats_[seat].profile.account));
   if (std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.ready; })) due_ = now;
 }
@@ -597,20 +641,27 @@ SeatView Table::RobotView(int seat) const {
   return {seat, &hands_, &discard_log_, wild_, indicator_, wall_->Remaining(), someone_declared_, true};
 }
 
+// A robot's moves are recorded as the answers of its seat, so that a replay
+// makes them as it makes a client's.
 void Table::PlayRobotTurn(Player& robot, int64_t now) {
   int illegal = 0;
   const TurnChoice choice = CheckedTurn(robot, RobotView(turn_), turn_options_, &illegal);
+  if (choice.action == kWin || choice.action == kConcealedKong || choice.action == kAddedKong)
+    Note(now, EvAnswer(turn_, choice.action));
   if (choice.action == kWin) return Win(turn_, -1, now);
   if (choice.action == kConcealedKong) return Kong(turn_, kConcealedKong, ConcealedKongTile(hands_[turn_], wild_), now);
   if (choice.action == kAddedKong) return Kong(turn_, kAddedKong, AddedKongTile(hands_[turn_], wild_), now);
+  Note(now, EvAnswerDiscard(turn_, choice.tile, choice.mark));
   Discard(turn_, choice.tile, choice.mark, now);
 }
 
-void Table::AnswerRobotClaims(Tile tile) {
+void Table::AnswerRobotClaims(Tile tile, int64_t now) {
   int illegal = 0;
   for (int s = 0; s < 4; ++s)
-    if (Player* robot = Robot(s); robot && claim_offers_[s])
+    if (Player* robot = Robot(s); robot && claim_offers_[s]) {
       claim_answers_[s] = CheckedClaim(*robot, RobotView(s), tile, claim_offers_[s], &illegal);
+      Note(now, EvAnswer(s, claim_answers_[s]));
+    }
 }
 
 }  // namespace tess::practice

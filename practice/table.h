@@ -29,6 +29,7 @@
 #include "core/packet_format.h"
 #include "players.h"
 #include "profiles.h"
+#include "record.h"
 #include "rules.h"
 #include "scoring.h"
 #include "tiles.h"
@@ -77,6 +78,8 @@ class Table {
   // Lines for the log: "hand …" one per finished hand; "event …" for the
   // discards, the middle of each hand and each settlement.
   std::vector<std::string> TakeLog();
+  // The events decided since the last call, for the game record (record.h).
+  std::vector<RecordEvent> TakeRecord();
   // The game has ended (the hand limit was reached and announced).
   bool Over() const { return over_; }
 
@@ -121,7 +124,7 @@ class Table {
   void Run(Step step, int seat, int64_t now);
 
   void Login(int conn, const Packet& p, int64_t now);
-  void Reconnect(int conn, const Packet& p);
+  void Reconnect(int conn, const Packet& p, int64_t now);
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
   void SendJoinFlow(int seat);
   void SendSnapshot(int conn, int viewer_seat);
@@ -153,8 +156,9 @@ class Table {
   SeatView RobotView(int seat) const;
   void PlayRobotTurn(Player& robot, int64_t now);
   // Robots offered the discard `tile` answer at once.
-  void AnswerRobotClaims(Tile tile);
+  void AnswerRobotClaims(Tile tile, int64_t now);
 
+  void Note(int64_t now, std::string fields);
   void Send(int conn, Packet p);
   void SendToSeat(int seat, const Packet& p);
   void SendToAll(const Packet& p);
@@ -199,6 +203,7 @@ class Table {
   std::vector<Outgoing> outbox_;
   std::vector<int> drops_;
   std::vector<std::string> log_;
+  std::vector<RecordEvent> record_;
 };
 
 }  // namespace tess::practice

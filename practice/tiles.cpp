@@ -97,4 +97,15 @@ std::optional<std::vector<Tile>> ParseWall(std::string_view line) {
   return tiles;
 }
 
+std::string WallLine(const std::vector<Tile>& tiles) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string line;
+  for (Tile t : tiles) {
+    if (!line.empty()) line += ' ';
+    line += kHex[t >> 4];
+    line += kHex[t & 0x0F];
+  }
+  return line;
+}
+
 }  // namespace tess::practice

@@ -72,6 +72,8 @@ class Wall {
   // place is no longer in the wall.
   Tile PeekFront(int k) const;
   Tile PeekBack(int k) const;
+  // Every tile in taking order, taken or not.
+  const std::vector<Tile>& Tiles() const { return tiles_; }
 
  private:
   std::vector<Tile> tiles_;
@@ -84,5 +86,8 @@ std::vector<Tile> FullSet();
 // One wall-file line: 136 tile codes in hexadecimal separated by spaces, in
 // taking order. nullopt unless it is a full set.
 std::optional<std::vector<Tile>> ParseWall(std::string_view line);
+// The wall-file line of `tiles` (two hexadecimal digits each, one space
+// between), which ParseWall reads back.
+std::string WallLine(const std::vector<Tile>& tiles);
 
 }  // namespace tess::practice

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "core/client.h"
 #include "core/program_end.h"
 #include "core/startup.h"
+#include "platform/json.h"
 #include "platform/program_dir.h"
 #include "platform/signal_watch.h"
 #include "ui/renderer.h"
@@ -49,7 +51,11 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
 
-  tess::RealClock clock;
+  // TESSALY_TIME_SCALE=X runs every timer, timeout, wait and sleep X times
+  // as fast (a soak or a replay); a value out of range is ignored.
+  const std::string time_scale = Env("TESSALY_TIME_SCALE");
+  const std::optional<double> scale = tess::ParseTimeScale(time_scale);
+  tess::RealClock clock(scale.value_or(1));
   tess::EventLoop loop(clock);
   tess::ClientOptions options;
   options.trace_path = Env("TESSALY_TRACE");
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
   options.program_dir = tess::ProgramDir();
 
   tess::Client client(loop, options);
+  if (!time_scale.empty() && !scale)
+    client.trace.Event("time_scale_ignored", "\"value\":" + tess::JsonQuote(time_scale));
   tess::SdlRenderer renderer(client.desktop, loop);
   // TESSALY_WINDOW_TITLE=TEXT: the window system's title (a spectator's
   // command line has no title field); the lobby still finds the caption.

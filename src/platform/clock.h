@@ -4,9 +4,16 @@
 // asks the loop's Clock. Production uses RealClock. Tests use VirtualClock,
 // which only moves when the event loop (or the test) moves it, so periods of
 // seconds and minutes run in milliseconds and always in the same order.
+//
+// A RealClock may run faster or slower than real time by a time scale (the
+// client's TESSALY_TIME_SCALE, the practice server's --time-scale): every
+// timer, timeout, wait and sleep measured on it then takes 1/scale of its
+// real duration, so a soak of hundreds of hands takes minutes.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace tess {
 
@@ -23,18 +30,34 @@ class Clock {
   // Moves a virtual clock forward to `ms` (never backwards). A real clock
   // ignores the call: its time passes by itself.
   virtual void AdvanceTo(int64_t ms) = 0;
+
+  // The real milliseconds a wait of `clock_ms` on this clock lasts, rounded
+  // up so that a timer is never woken before it is due.
+  virtual int64_t RealMsFor(int64_t clock_ms) const { return clock_ms; }
 };
 
-// CLOCK_MONOTONIC, counted from construction.
+// The time scales a RealClock accepts.
+inline constexpr double kMinTimeScale = 0.001;
+inline constexpr double kMaxTimeScale = 1000;
+
+// A time scale written as a positive decimal ("4", "0.5") within
+// [kMinTimeScale, kMaxTimeScale]; nothing for anything else.
+std::optional<double> ParseTimeScale(const std::string& text);
+
+// CLOCK_MONOTONIC, counted from construction and multiplied by `scale`
+// (1: real time; 4: four times as fast).
 class RealClock final : public Clock {
  public:
-  RealClock();
+  explicit RealClock(double scale = 1);
   int64_t NowMs() const override;
   bool IsVirtual() const override { return false; }
   void AdvanceTo(int64_t) override {}
+  int64_t RealMsFor(int64_t clock_ms) const override;
+  double Scale() const { return scale_; }
 
  private:
-  int64_t origin_ms_;
+  double scale_;
+  int64_t origin_ns_;
 };
 
 // Starts at 0; moved by AdvanceTo or Advance.

@@ -212,7 +212,7 @@ void EventLoop::Pass(int64_t deadline_ms) {
     PumpSources();
     if (!dispatched && next != kForever && next > NowMs()) clock_.AdvanceTo(next);
   } else {
-    int64_t wait = next == kForever ? -1 : std::max<int64_t>(0, next - now);
+    int64_t wait = next == kForever ? -1 : clock_.RealMsFor(std::max<int64_t>(0, next - now));
     for (const auto& s : sources_)
       if (wait < 0 || wait > s.max_wait_ms) wait = s.max_wait_ms;
     PollFds(static_cast<int>(std::min<int64_t>(wait, 60000)));
@@ -252,7 +252,8 @@ void EventLoop::Sleep(int64_t ms) {
     clock_.AdvanceTo(NowMs() + ms);
     return;
   }
-  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000L)};
+  const int64_t real_ms = clock_.RealMsFor(ms);
+  timespec ts{static_cast<time_t>(real_ms / 1000), static_cast<long>((real_ms % 1000) * 1000000L)};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }

@@ -117,7 +117,7 @@ class EventLoop {
   // returns done(). With kForever there is no limit.
   bool WaitUntil(const std::function<bool()>& done, int64_t timeout_ms = kForever);
 
-  // Blocks for `ms` milliseconds processing nothing (timers that fall due
+  // Blocks for `ms` milliseconds of clock time processing nothing (timers that fall due
   // meanwhile fire afterwards, once).
   void Sleep(int64_t ms);
 

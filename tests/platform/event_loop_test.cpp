@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -289,6 +292,71 @@ TEST(RealLoop, WaitProcessingTakesRoughlyTheRealTime) {
   EXPECT_GE(clock.NowMs(), 110);
   EXPECT_GE(n, 3);  // a loaded machine may deliver a tick late, never early
   EXPECT_LE(n, 5);
+}
+
+int64_t RealMsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every wait of a scaled clock lasts 1/scale of its clock time, never less:
+// timers, WaitProcessing, Sleep and WaitBlocking alike.
+TEST(RealLoop, ATimeScaleRunsEveryWaitThatManyTimesAsFast) {
+  struct Case {
+    double scale;
+    int64_t clock_ms;
+  };
+  for (const Case& k : {Case{50, 2000}, Case{0.5, 40}}) {
+    SCOPED_TRACE(k.scale);
+    RealClock clock(k.scale);
+    EventLoop loop(clock);
+    Timer t(loop, "t");
+    int n = 0;
+    t.SetInterval(static_cast<int>(k.clock_ms / 10));
+    t.OnTimer = [&] { ++n; };
+    t.SetEnabled(true);
+    const int64_t real_ms = static_cast<int64_t>(k.clock_ms / k.scale);
+    auto start = std::chrono::steady_clock::now();
+    loop.WaitProcessing(k.clock_ms);
+    int64_t took = RealMsSince(start);
+    EXPECT_GE(clock.NowMs(), k.clock_ms);
+    EXPECT_GE(took, real_ms - 1);
+    EXPECT_LT(took, real_ms + 500);
+    EXPECT_GE(n, 8);  // a loaded machine may deliver a tick late, never early
+    EXPECT_LE(n, 10);
+    t.SetEnabled(false);
+
+    start = std::chrono::steady_clock::now();
+    loop.Sleep(k.clock_ms);
+    took = RealMsSince(start);
+    EXPECT_GE(took, real_ms - 1);
+    EXPECT_LT(took, real_ms + 500);
+
+    start = std::chrono::steady_clock::now();
+    loop.WaitBlocking(k.clock_ms);
+    took = RealMsSince(start);
+    EXPECT_GE(took, real_ms - 1);
+    EXPECT_LT(took, real_ms + 500);
+  }
+}
+
+TEST(TimeScale, AcceptsPositiveDecimalsFromAThousandthToAThousand) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {"4", 4.0},        {"0.5", 0.5},    {"1", 1.0},       {"1000", 1000.0}, {"0.001", 0.001},
+      {".25", 0.25},     {"2.", 2.0},     {"0", std::nullopt}, {"0.0", std::nullopt},
+      {"-4", std::nullopt}, {"1000.5", std::nullopt}, {"1e3", std::nullopt}, {"inf", std::nullopt},
+      {"nan", std::nullopt}, {"0x10", std::nullopt}, {"", std::nullopt},  {".", std::nullopt},
+      {"1.2.3", std::nullopt}, {" 4", std::nullopt}, {"4x", std::nullopt}, {"0.0001", std::nullopt},
+      {std::string(400, '9'), std::nullopt},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(ParseTimeScale(text), want) << '"' << text << '"';
+}
+
+TEST(TimeScale, RealWaitsRoundUpSoATimerIsNeverEarly) {
+  EXPECT_EQ(RealClock(4).RealMsFor(10), 3);
+  EXPECT_EQ(RealClock(1000).RealMsFor(1), 1);
+  EXPECT_EQ(RealClock(0.5).RealMsFor(10), 20);
+  EXPECT_EQ(RealClock(0.001).RealMsFor(EventLoop::kForever), EventLoop::kForever);
+  EXPECT_EQ(RealClock(4).RealMsFor(0), 0);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ struct WallPlan {
 // std::logic_error when the plan uses a kind more than four times.
 std::vector<Tile> ArrangeWall(const WallPlan& plan, int dealer);
 // The wall as one wall-file line.
-std::string WallLine(const std::vector<Tile>& wall);
+using practice::WallLine;
+// A wall file of five short hands: the dealer wins with its dealt tiles;
+// then, four times, the seat after the dealer wins on the dealer's first
+// discard (hands 3 to 5 dealt by seats 1 to 3).
+std::string FiveShortHands();
 
 }  // namespace tess::practice::test
