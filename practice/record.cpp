@@ -292,6 +292,7 @@ TableOptions OptionsOfRecord(const GameRecord& record) {
   o.hands = number("hands", o.hands);
   o.unit = opt["unit"].Int(0, kLargestUnit, o.unit);
   o.notice = opt["notice"].text;
+  if (opt["opponents"].text != "clients") o.opponents = opt["opponents"].text;
   o.seed = static_cast<uint32_t>(record.header["seed"].Int(0, UINT32_MAX, 0));
   for (const JsonValue& p : record.header["profiles"].items) o.roster.push_back(ProfileOfJson(p));
   if (o.roster.size() != 4) o.roster.clear();

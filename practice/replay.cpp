@@ -54,6 +54,10 @@ void RecordReplay::Disconnect(int conn, int64_t now) {
   Check(0);
 }
 
+// The server's own players play their seats in the replay as they did in
+// the game; their recorded answers are checked like the table's decisions.
+bool RecordReplay::RobotSeat(int seat) const { return !options_.opponents.empty() && seat >= 1 && !stand_in_.count(seat); }
+
 int RecordReplay::Stand(int seat) {
   stand_in_[seat] = kStandInBase + next_stand_in_++;
   return stand_in_[seat];
@@ -93,7 +97,7 @@ bool RecordReplay::Apply(const JsonValue& line, int64_t t) {
     table_.Receive(Stand(seat), p, t);
   } else if (ev == "disconnect" && seat_known) {
     table_.Disconnect(conn_of(), t);
-  } else if (ev == "answer" && !timed_out && seat_known) {
+  } else if (ev == "answer" && !timed_out && seat_known && !RobotSeat(seat)) {
     const int action = Int(line, "action");
     if (action == 0)
       table_.Receive(

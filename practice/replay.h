@@ -56,6 +56,7 @@ class RecordReplay {
   bool Apply(const JsonValue& line, int64_t t);
   void Check(int move_line);
   void Stop(const std::string& why);
+  bool RobotSeat(int seat) const;
   int Stand(int seat);  // a fresh stand-in connection for the seat
 
   GameRecord record_;
