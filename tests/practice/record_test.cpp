@@ -218,6 +218,49 @@ TEST_F(GameRecordTest, TheReplayGivesASpectatorTheGamesPacketsByteForByte) {
   for (size_t i = 0; i < r.spectator.size(); ++i) EXPECT_EQ(r.spectator[i], game->spectator[i]) << "packet " << i;
 }
 
+// A game against the server's hard players: one client, whose turns run
+// out, and the robots' moves recorded as their seats' answers. The replay
+// seats the same players, checks each of their moves against the record
+// and gives the spectator the same packets.
+TEST(GameRecordAgainstRobots, TheReplayPlaysTheRobotsMovesAgain) {
+  TableOptions options;
+  options.hands = 2;
+  options.seed = 5;
+  options.opponents = "hard";
+  Table table(options);
+  std::string record = RecordHeader(options, "test", "2026-01-01T00:00:00Z") + "\n";
+  std::vector<Packet> spectator;
+  int answers = 0;
+  auto pump = [&] {
+    for (const Outgoing& o : table.TakeOutbox())
+      if (o.conn == kSpectator) spectator.push_back(o.packet);
+    table.TakeDrops();
+    for (const RecordEvent& e : table.TakeRecord()) {
+      const std::string line = RecordLine(e, 0);
+      record += line + "\n";
+      answers += line.find("\"ev\":\"answer\",\"seat\":0") == std::string::npos &&
+                 line.find("\"ev\":\"answer\"") != std::string::npos;
+    }
+  };
+  int64_t now = 0;
+  table.Receive(kSpectator, Login("watcher", "#1000"), now);
+  table.Receive(1, Login("p0"), now += 100);
+  pump();
+  for (int i = 0; i < 5000 && !table.Over() && table.NextDue() != INT64_MAX; ++i) {
+    now = std::max(now, table.NextDue());
+    table.Advance(now);
+    pump();
+  }
+  ASSERT_TRUE(table.Over());
+  EXPECT_GT(answers, 20) << "the robots' moves are in the record";
+
+  const Replayed r = Replay(record);
+  EXPECT_EQ(r.problem, "");
+  EXPECT_TRUE(r.over);
+  ASSERT_EQ(r.spectator.size(), spectator.size());
+  for (size_t i = 0; i < r.spectator.size(); ++i) EXPECT_EQ(r.spectator[i], spectator[i]) << "packet " << i;
+}
+
 // Packets the spectator got before the packet of `type` number `n` (from 0).
 size_t Before(const std::vector<Packet>& packets, int type, int n) {
   for (size_t i = 0; i < packets.size(); ++i)
