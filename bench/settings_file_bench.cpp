@@ -90,9 +90,12 @@ void BM_ReadChatIni1MB(benchmark::State& state) {
     for (int k = 1; k <= 100; ++k) text += std::to_string(k) + "=" + std::string(5200, 'a' + k % 26) + "\r\n";
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  classIniFile file;
+  file.INIFileName = path;
   size_t phrases = 0;
   for (auto _ : state) {
-    phrases = ReadPhrases(path, "Phrase1").size() + ReadPhrases(path, "Phrase2").size();
+    const IniContents ini = file.Read();
+    phrases = ReadPhrases(ini, "Phrase1").size() + ReadPhrases(ini, "Phrase2").size();
     benchmark::DoNotOptimize(phrases);
   }
   if (phrases != 200) state.SkipWithError("the phrases were not all read");
