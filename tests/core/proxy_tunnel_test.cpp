@@ -426,6 +426,42 @@ TEST_F(TunnelTest, ProxyBufferOverflowsOnTheThousandTwentyFourthUnreadByte) {
   }
 }
 
+// The CONNECT answer and a burst of game data in one read: the answer is the
+// proxy's, every byte after it the game's, however many there are.
+TEST_F(TunnelTest, GameDataInTheReadOfTheConnectAnswerGoesWholeToTheGame) {
+  Bytes game;
+  for (uint8_t seed = 1; seed <= 8; ++seed) game = Cat({game, PatternPacket(seed)});
+  ASSERT_GE(game.size(), 2u * kProxyBufferSize);
+  const Bytes bound_to_a_name = Cat({{0x05, 0x00, 0x00, 0x03, 9}, Text("proxy.lan"), {0x1F, 0x90}});
+  for (const Bytes& answer : {kConnectOk, bound_to_a_name}) {
+    // Handed to the tunnel as one chunk, as one read gives it.
+    ProxyTunnel t;
+    t.TunnelReady = false;
+    t.ProxyStep = 6;
+    events.clear();
+    EXPECT_EQ(ProxyDataArrival(t, link, Cat({answer, game})), game);
+    EXPECT_TRUE(t.TunnelReady);
+    EXPECT_EQ(CountStartingWith("fault"), 0u);
+    EXPECT_TRUE(Logged("login"));
+  }
+
+  // Through a proxy on the socket.
+  ScriptedProxy proxy(false, [&](ProxySide& p) {
+    p.Read(4);
+    p.Send({0x05, 0x00});
+    p.Read(kConnectRequest.size());
+    p.Send(Cat({kConnectOk, game}));
+    p.Read(test::kPacketSize);  // the login
+  });
+  UseProxy(proxy.Port());
+  events.clear();
+  StartProxy(tunnel, link, "192.168.1.20", 6000);
+  EXPECT_TRUE(RunUntil([&] { return recv_ring.size() >= game.size(); }));
+  proxy.Join();
+  EXPECT_EQ(recv_ring, game);
+  EXPECT_EQ(CountStartingWith("fault"), 0u);
+}
+
 TEST_F(TunnelTest, CredentialsAreCutToWhatTheirOneByteLengthsCount) {
   Bytes auth, extra;
   ScriptedProxy proxy(false, [&](ProxySide& p) {
