@@ -191,10 +191,13 @@ void StartProxy(ProxyTunnel& t, const ProxyLink& link, const std::string& Server
 void SendProxyStep(ProxyTunnel& t, const ProxyLink& link) {
   if (t.ProxyStep != 1 && t.ProxyStep != 3 && t.ProxyStep != 5) return;
   const std::vector<uint8_t> message = ProxyMessage(t);
+  // The authentication's password: after version, user length, user and
+  // password length.
+  const SecretBytes password = t.ProxyStep == 3 ? SecretBytes{3u + message[1], message.size()} : SecretBytes{};
   ++t.ProxyStep;
   t.ProxyWritePos = 0;
   t.ProxyReadPos = 0;
-  link.trace.Bytes("proxy_send", message);
+  link.trace.Bytes("proxy_send", message, password);
   link.Winsock1.SendData(message);
 }
 

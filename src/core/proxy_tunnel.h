@@ -9,7 +9,7 @@
 // then on the tunnel is transparent.
 //
 // Messages sent, each whole and each written to the trace as "proxy_send"
-// (the password too: the trace shows the bytes on the wire):
+// (the password's bytes masked unless the trace shows secrets):
 //   greeting        05 02 00 02
 //   authentication  01 ulen user plen password   (only if the proxy picks 02)
 //   CONNECT         05 01 00 01 a b c d port-high port-low

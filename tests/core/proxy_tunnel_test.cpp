@@ -65,6 +65,8 @@ const Bytes kGreeting = {0x05, 0x02, 0x00, 0x02};
 // ServerHost 192.168.1.20, ServerPort 6000.
 const Bytes kConnectRequest = {0x05, 0x01, 0x00, 0x01, 0xC0, 0xA8, 0x01, 0x14, 0x17, 0x70};
 const Bytes kAuthMessage = Cat({{0x01, 4}, Text("user"), {6}, Text("secret")});
+// As the trace shows it: the password masked.
+const Bytes kAuthMessageTraced = Cat({{0x01, 4}, Text("user"), {6}, Bytes(6, '*')});
 const Bytes kConnectOk = {0x05, 0x00, 0x00, 0x01, 10, 0, 0, 1, 0x1F, 0x90};
 
 // The proxy's end of one connection, driven by a test script on the
@@ -315,7 +317,7 @@ TEST_P(TunnelSuccessTest, SendsEachMessageByteExactAndThenCarriesTheGame) {
   EXPECT_EQ(events, (std::vector<std::string>{"login_pending", "link_watch", "lobby 771",
                                               "sysmsg0 连接代理服务器成功！", "login", "tick"}));
   std::vector<std::string> sent{Hex(kGreeting)};
-  if (c.method == 2) sent.push_back(Hex(kAuthMessage));
+  if (c.method == 2) sent.push_back(Hex(kAuthMessageTraced));
   sent.push_back(Hex(kConnectRequest));
   EXPECT_EQ(ProxySends(), sent);
 }

@@ -126,6 +126,39 @@ TEST_F(RealClient, LogsInKeepsTheLinkAliveAndEndsWhenTheLobbyAndLinkAreGone) {
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), 771u), numbers.end());
 }
 
+// The trace and the lock file are the user's alone, and the trace shows the
+// login key masked unless the user asks for it (TESSALY_TRACE_SECRETS=show).
+TEST_F(RealClient, TheTraceIsPrivateAndShowsTheLoginKeyOnlyWhenAsked) {
+  const std::string line = "alice$k3y-77$127.0.0.1$" + std::to_string(server.Port()) + "$Room$0$$0$$$0$$$";
+  const std::string key_hex = "6b33792d3737";  // "k3y-77"
+  for (const bool show : {false, true}) {
+    SCOPED_TRACE(show ? "shown" : "masked");
+    std::filesystem::remove(trace_path);
+    ChildOptions o = Program(line);
+    if (show) o.env.push_back({"TESSALY_TRACE_SECRETS", "show"});
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(o));
+    ASSERT_TRUE(server.WaitForPackets(show ? 2 : 1, 10s)) << "no login";
+    ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(child.WaitExit(5000), 0);
+    EXPECT_EQ(server.Received().back().TextAt(32, 100), "k3y-77");  // the server gets the key itself
+
+    const std::vector<std::string> sent = TraceLines(trace_path, "send");
+    ASSERT_FALSE(sent.empty());
+    const std::string login_hex = sent[0].substr(sent[0].find("\"hex\":\"") + 7, 2 * 272);
+    EXPECT_EQ(login_hex.substr(32, 10), "616c696365") << "the account stays";
+    EXPECT_EQ(login_hex.substr(64, 12), show ? key_hex : "2a2a2a2a2a2a");
+    std::ifstream in(trace_path);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(whole.find(key_hex) != std::string::npos, show);
+    for (const std::string& file : {trace_path, home_dir + "/tessaly.lock"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 077, 0u) << file;
+    }
+  }
+}
+
 // Told to stop, the program ends through its own exit path: the trace's
 // last line says why.
 TEST_F(RealClient, ATerminationSignalEndsItWithAnExitLine) {
