@@ -159,6 +159,27 @@ TEST_F(RealClient, TheTraceIsPrivateAndShowsTheLoginKeyOnlyWhenAsked) {
   }
 }
 
+// A lobby channel folder that others can write is not used: the program
+// ends at once, saying why, before it posts anything or connects.
+TEST_F(RealClient, ALobbyChannelFolderOthersCanWriteEndsItWithTheReason) {
+  const std::string folder = runtime_dir + "/tessaly";
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  const std::string line = "alice$k3y-77$127.0.0.1$" + std::to_string(server.Port()) + "$Room$0$$0$$$0$$$";
+  ChildProcess child;
+  ChildOptions o = Program(line);
+  o.quiet_stderr = true;
+  ASSERT_TRUE(child.Start(o));
+  EXPECT_EQ(child.WaitExit(10000), 0);
+  const std::vector<std::string> exits = TraceLines(trace_path, "exit");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_NE(exits[0].find("the lobby channel folder " + folder + " can be written by others (mode 0777)"),
+            std::string::npos)
+      << exits[0];
+  EXPECT_EQ(server.ReceivedCount(), 0u);
+  EXPECT_TRUE(lobby->Numbers().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/win-54657373616c79"));
+}
+
 // Told to stop, the program ends through its own exit path: the trace's
 // last line says why.
 TEST_F(RealClient, ATerminationSignalEndsItWithAnExitLine) {
