@@ -1,6 +1,7 @@
 // The two settings files at their worst sizes: a settled hand's history
-// entry written on top of an 8 MB "info.kb" (the table waits for it), and
-// the quick-phrase window filled from a 1 MB "chat.ini" of 200 phrases.
+// entry written on top of an 8 MB "info.kb" (the table waits for it) and
+// read back from it, and the quick-phrase window filled from a 1 MB
+// "chat.ini" of 200 phrases.
 // Real time: the history write ends with the file flushed to disk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -78,6 +79,18 @@ void BM_HistoryEntryOnTopOf8MB(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(fs::file_size(base)) / (1 << 20);
 }
 BENCHMARK(BM_HistoryEntryOnTopOf8MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The history board showing the last hand of the same file.
+void BM_ShowLastHistoryEntryOf8MB(benchmark::State& state) {
+  TempDir dir;
+  classIniFile file;
+  file.INIFileName = dir.Path() + "/info.kb";
+  const int hands = WriteHistoryOf(file.INIFileName, 8 << 20);
+  ResultView view;
+  for (auto _ : state) ShowHistoryEntry(file, hands, view);
+  if (view.State[0].size() != 27) state.SkipWithError("the entry was not read");
+}
+BENCHMARK(BM_ShowLastHistoryEntryOf8MB)->Unit(benchmark::kMillisecond);
 
 // 100 text and 100 voice phrases of about 5 KB each (a read gives the first
 // 1023 bytes of each).
