@@ -42,11 +42,13 @@ std::optional<uint64_t> WatchedUserId(const std::string& key) {
 
 Table::Table(TableOptions options) : options_(std::move(options)) {
   if (options_.roster.size() < 4) options_.roster = ParseRoster("");
+  // Every seat has a tag from the start, also one no player ever takes.
+  for (Seat& st : seats_) st.tag = DrawTag();
 }
 
-// A seat's connection tag, drawn afresh whenever a player takes the seat:
-// only a client that has been sent the seat's messages knows it. Never
-// 0 0, which is what a first login carries.
+// A seat's connection tag, drawn for each game and again whenever a player
+// takes the seat: only a client that has been sent the seat's messages
+// knows it. Never 0 0, which is what a first login carries.
 TagBytes Table::DrawTag() {
   std::uniform_int_distribution<int> tag(1, 0xFFFF);
   const int t = tag(tag_source_);
