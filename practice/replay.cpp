@@ -92,8 +92,10 @@ bool RecordReplay::Apply(const JsonValue& line, int64_t t) {
   } else if (ev == "reconnect" && seat_known) {
     Packet p = Move(kTypeReconnect, {});
     PutText(p, kOffBody, kNameEnd, accounts_[seat]);
-    p[kOffTag] = 'P';
-    p[kOffTag + 1] = static_cast<uint8_t>('0' + seat);
+    // The seat's tag, as its client learnt it from the seat's messages.
+    const TagBytes tag = stand_in_.count(seat) ? last_tag_[stand_in_[seat]] : TagBytes{};
+    p[kOffTag] = tag[0];
+    p[kOffTag + 1] = tag[1];
     table_.Receive(Stand(seat), p, t);
   } else if (ev == "disconnect" && seat_known) {
     table_.Disconnect(conn_of(), t);
@@ -153,6 +155,8 @@ void RecordReplay::Check(int move_line) {
     }
     ++next_;
   }
+  for (const Outgoing& o : out)
+    if (IsStandIn(o.conn)) last_tag_[o.conn] = {o.packet[kOffTag], o.packet[kOffTag + 1]};
   for (size_t i = 0; i < sendable; ++i)
     if (!IsStandIn(out[i].conn)) outbox_.push_back(out[i]);
   for (int conn : table_.TakeDrops())

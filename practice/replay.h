@@ -66,6 +66,7 @@ class RecordReplay {
   bool stopped_ = false;
   std::string stop_reason_;
   std::map<int, int> stand_in_;          // seat -> its stand-in's connection
+  std::map<int, TagBytes> last_tag_;     // stand-in -> the tag of the last message it was sent
   std::map<int, std::string> accounts_;  // seat -> the account it joined with
   int next_stand_in_ = 0;
   std::vector<Outgoing> outbox_;

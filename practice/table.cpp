@@ -34,9 +34,21 @@ std::optional<uint64_t> WatchedUserId(const std::string& key) {
 
 Table::Table(TableOptions options) : options_(std::move(options)) {
   if (options_.roster.size() < 4) options_.roster = ParseRoster("");
-  for (int s = 0; s < 4; ++s) seats_[s].tag = {static_cast<uint8_t>('P'), static_cast<uint8_t>('0' + s)};
+  // Every seat has a tag from the start, also one no player ever takes.
+  for (Seat& st : seats_) st.tag = DrawTag();
   SeatRobots();
 }
+
+// A seat's connection tag, drawn for each game and again whenever a player
+// takes the seat: only a client that has been sent the seat's messages
+// knows it. Never 0 0, which is what a first login carries.
+TagBytes Table::DrawTag() {
+  std::uniform_int_distribution<int> tag(1, 0xFFFF);
+  const int t = tag(tag_source_);
+  return {static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t & 0xFF)};
+}
+
+bool Table::KeyAccepted(const std::string& key) const { return options_.key.empty() || key == options_.key; }
 
 Table::Conn* Table::Find(int conn) {
   for (auto& [id, c] : conns_)
@@ -173,7 +185,7 @@ void Table::Login(int conn, const Packet& p, int64_t now) {
   std::string key = ReadByteText(p, kNameEnd, kOffTag);
   const std::optional<uint64_t> watched_id = WatchedUserId(key);
   if (watched_id) key.resize(key.rfind('#'));
-  if (account.empty() || (!options_.key.empty() && key != options_.key)) {
+  if (account.empty() || !KeyAccepted(key)) {
     Send(conn, LoginAnswer(3, 0, 0, ""));
     drops_.push_back(conn);
     Find(conn)->role = Role::kGone;
@@ -211,6 +223,7 @@ void Table::Login(int conn, const Packet& p, int64_t now) {
     return;
   }
   st.taken = true;
+  st.tag = DrawTag();
   st.profile = options_.roster[seat];
   st.profile.account = account;
   st.ready = true;
@@ -255,7 +268,7 @@ void Table::SendDrawToSpectators(int seat, Tile t) {
 void Table::Reconnect(int conn, const Packet& p, int64_t now) {
   const std::string account = ReadByteText(p, kOffBody, kNameEnd);
   Conn& c = *Find(conn);
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < 4 && KeyAccepted(ReadByteText(p, kNameEnd, kOffTag)); ++s) {
     Seat& st = seats_[s];
     if (!st.taken || st.profile.account != account || p[kOffTag] != st.tag[0] || p[kOffTag + 1] != st.tag[1])
       continue;
@@ -360,9 +373,7 @@ void Table::Leave(int seat, int64_t now) {
   if (Conn* c = Find(st.conn)) c->role = Role::kGone;
   Note(now, EvLeave(seat));
   const std::string account = st.profile.account;
-  const TagBytes tag = st.tag;
   st = Seat{};
-  st.tag = tag;
   uint8_t remaining = 0;
   for (int s = 0; s < 4; ++s)
     if (seats_[s].taken) remaining |= MaskOfSeat(s);

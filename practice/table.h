@@ -13,6 +13,12 @@
 // discard its least useful tile (TimeoutDiscard). A seat without a
 // connection is played at once.
 //
+// Reconnecting: a reconnect (28) takes over a seat, dropping the connection
+// the seat had, only when it proves to be that seat's player: the seat's
+// account, the table's key when it has one, and the seat's connection tag,
+// which is drawn at random whenever a player takes the seat and stamped on
+// every message sent to it. Anything else gets a refusal and is dropped.
+//
 // Bad input: a packet whose zero bytes (0, 1, 2, 4) are not zero, or whose
 // type a client does not send at that point, drops the connection; a
 // well-formed move that is not the seat's to make (out of turn, a tile it
@@ -23,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +130,8 @@ class Table {
   void Schedule(Step step, int64_t at, int seat = -1);
   void Run(Step step, int seat, int64_t now);
 
+  TagBytes DrawTag();
+  bool KeyAccepted(const std::string& key) const;
   void Login(int conn, const Packet& p, int64_t now);
   void Reconnect(int conn, const Packet& p, int64_t now);
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
@@ -200,6 +209,7 @@ class Table {
   std::vector<Discarded> discard_log_;  // the hand's discards, as the robots see them
   std::array<std::unique_ptr<Player>, 4> robots_;
 
+  std::random_device tag_source_;
   std::vector<Outgoing> outbox_;
   std::vector<int> drops_;
   std::vector<std::string> log_;

@@ -16,7 +16,10 @@ ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 bash "$top/scripts/package-test.sh"
 
 "$top/scripts/setup.sh" "$top/build-san" -DTESSALY_SANITIZE=ON
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# A leak fails the run too: LeakSanitizer checks every test program, and
+# every program a test starts (the client, the lobby stand-in, the practice
+# server), when it exits.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-san" --output-on-failure -j "$jobs"
 
 # The packet decoder under libFuzzer, for a bounded number of runs.

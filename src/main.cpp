@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   tess::EventLoop loop(clock);
   tess::ClientOptions options;
   options.trace_path = Env("TESSALY_TRACE");
+  options.trace_secrets = Env("TESSALY_TRACE_SECRETS") == "show";
   options.auto_message_box = Env("TESSALY_MESSAGEBOX") == "auto";
   options.program_dir = tess::ProgramDir();
 

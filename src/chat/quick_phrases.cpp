@@ -25,9 +25,7 @@ void MakeList(Client& c, Form& f, PhraseList list, std::vector<std::string> phra
 
 }  // namespace
 
-std::vector<std::string> ReadPhrases(const std::string& path, const char* section) {
-  classIniFile ini;
-  ini.INIFileName = path;
+std::vector<std::string> ReadPhrases(const IniContents& ini, const char* section) {
   const std::string num = ini.GetIniKey(section, "num");
   int n = 0;
   const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), n);
@@ -44,9 +42,11 @@ std::vector<std::string> ReadPhrases(const std::string& path, const char* sectio
 Form& LoadPhraseWindow(Client& c) {
   if (Form* f = c.desktop.FindForm("huifu")) return *f;
   Form& f = AddFloatingChatWindow(c, "huifu", kPhraseCaption);
-  const std::string path = c.options.program_dir + "/chat.ini";
-  MakeList(c, f, PhraseList::kText, ReadPhrases(path, "Phrase1"));
-  MakeList(c, f, PhraseList::kVoice, ReadPhrases(path, "Phrase2"));
+  classIniFile file;
+  file.INIFileName = c.options.program_dir + "/chat.ini";
+  const IniContents ini = file.Read();
+  MakeList(c, f, PhraseList::kText, ReadPhrases(ini, "Phrase1"));
+  MakeList(c, f, PhraseList::kVoice, ReadPhrases(ini, "Phrase2"));
   return f;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ini_file.h"
+
 namespace tess {
 
 struct Client;
@@ -25,9 +27,9 @@ enum class PhraseList { kText, kVoice };
 
 inline constexpr int kMaxPhrases = 200;
 
-// The phrases of `section` ("Phrase1", "Phrase2") of the settings file at
-// `path`.
-std::vector<std::string> ReadPhrases(const std::string& path, const char* section);
+// The phrases of `section` ("Phrase1", "Phrase2") of a settings file read
+// once for both lists.
+std::vector<std::string> ReadPhrases(const IniContents& ini, const char* section);
 
 // huifu, made hidden (with its lists filled) on first use.
 Form& LoadPhraseWindow(Client& c);

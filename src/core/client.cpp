@@ -28,7 +28,7 @@ void OnSocketData(Client& c) {
 Client::Client(EventLoop& l, const ClientOptions& o)
     : loop(l),
       options(o),
-      trace(l.clock(), o.trace_path),
+      trace(l.clock(), o.trace_path, o.trace_secrets),
       MainForm(desktop.AddForm("MainForm")),
       message_boxes{l, desktop, trace, o.auto_message_box},
       Winsock1(l),

@@ -41,6 +41,7 @@ namespace tess {
 // directly by tests.
 struct ClientOptions {
   std::string trace_path;       // TESSALY_TRACE
+  bool trace_secrets = false;   // TESSALY_TRACE_SECRETS=show: the login key and proxy password unmasked
   std::string scene_path;       // written at the end (the program itself dumps through SceneDumpHook)
   bool auto_message_box = false;  // TESSALY_MESSAGEBOX=auto
   std::string program_dir;      // TESSALY_HOME or the executable's folder

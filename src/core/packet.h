@@ -115,7 +115,8 @@ std::optional<Packet> TakeSendPacket(PacketQueues& q, TickState& tick, bool conn
 // The tick's send task: TakeSendPacket with the socket's state, then
 // SendPacketDirect.
 void SendNextPacket(PacketQueues& q, TickState& tick, TcpSocket& sock, Trace& trace);
-// Logs `p` as "send" and hands it to the socket whole.
+// Logs `p` as "send" (the login key of a login or reconnect packet as a
+// secret) and hands it to the socket whole.
 void SendPacketDirect(TcpSocket& sock, Trace& trace, const Packet& p);
 
 enum class ArrivalResult { kStored, kOverflow };

@@ -7,6 +7,18 @@
 #include "platform/trace.h"
 
 namespace tess {
+namespace {
+
+// The login key of a login or reconnect packet: from byte 32 up to its
+// first zero byte.
+SecretBytes LoginKeyBytes(const Packet& p) {
+  if (p[kOffType] != kTypeLogin && p[kOffType] != kTypeReconnect) return {};
+  size_t end = kNameEnd;
+  while (end < kOffTag && p[end] != 0) ++end;
+  return {kNameEnd, end};
+}
+
+}  // namespace
 
 void SendNextPacket(PacketQueues& q, TickState& tick, TcpSocket& sock, Trace& trace) {
   if (std::optional<Packet> p = TakeSendPacket(q, tick, sock.State() == TcpSocket::kConnected)) {
@@ -15,7 +27,7 @@ void SendNextPacket(PacketQueues& q, TickState& tick, TcpSocket& sock, Trace& tr
 }
 
 void SendPacketDirect(TcpSocket& sock, Trace& trace, const Packet& p) {
-  trace.Bytes("send", p.data(), p.size());
+  trace.Bytes("send", p.data(), p.size(), LoginKeyBytes(p));
   sock.SendData(std::vector<uint8_t>(p.begin(), p.end()));
 }
 

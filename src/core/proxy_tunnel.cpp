@@ -84,21 +84,27 @@ void Advance(ProxyTunnel& t, const ProxyLink& link, uint8_t step) {
 }
 
 // The tunnel stands: game-server bytes go to RecvRing from now on.
-std::vector<uint8_t> TunnelUp(ProxyTunnel& t, const ProxyLink& link, int answer_length) {
-  std::vector<uint8_t> rest;
-  for (int i = answer_length; i < Pending(t); ++i) rest.push_back(Unread(t, i));
+void TunnelUp(ProxyTunnel& t, const ProxyLink& link) {
   t.ProxyStep = 0;
   t.TunnelReady = true;
   link.PostToLobby(771);
   link.SetSysmsg(0, kProxyConnected);
   link.SendLoginPacket();
   link.EnableTick();
-  return rest;
 }
 
-// Acts on the proxy's answer once its first two bytes are in.
-std::vector<uint8_t> OnProxyBytes(ProxyTunnel& t, const ProxyLink& link) {
-  if (Pending(t) < 2) return {};
+// Whether ProxyBuffer holds a whole successful CONNECT answer, and nothing
+// after it.
+bool HoldsConnectAnswer(const ProxyTunnel& t) {
+  if (t.ProxyStep != 6 || Pending(t) < 2 || Unread(t, 0) != kSocksVersion || Unread(t, 1) != kReplySuccess)
+    return false;
+  return ConnectAnswerLength(t) == Pending(t);
+}
+
+// Acts on the proxy's answer once its first two bytes are in. True when
+// the tunnel came up.
+bool OnProxyBytes(ProxyTunnel& t, const ProxyLink& link) {
+  if (Pending(t) < 2) return false;
   const uint8_t b0 = Unread(t, 0);
   const uint8_t b1 = Unread(t, 1);
   switch (t.ProxyStep) {
@@ -107,24 +113,22 @@ std::vector<uint8_t> OnProxyBytes(ProxyTunnel& t, const ProxyLink& link) {
         Advance(t, link, b1 == kMethodUserPassword ? 3 : 5);
       else
         Fail(t, link, kProxyRequestFailed);
-      return {};
+      return false;
     case 4:
       if (b0 == kAuthVersion && b1 == kAuthSuccess)
         Advance(t, link, 5);
       else
         Fail(t, link, kProxyAuthFailed);
-      return {};
+      return false;
     case 6: {
       const int length = b0 == kSocksVersion && b1 == kReplySuccess ? ConnectAnswerLength(t) : -1;
-      if (length < 0) {
-        Fail(t, link, kProxyConnectFailed);
-        return {};
-      }
-      if (length == 0 || Pending(t) < length) return {};
-      return TunnelUp(t, link, length);
+      if (length < 0) Fail(t, link, kProxyConnectFailed);
+      if (length <= 0 || Pending(t) < length) return false;
+      TunnelUp(t, link);
+      return true;
     }
     default:
-      return {};
+      return false;
   }
 }
 
@@ -187,24 +191,31 @@ void StartProxy(ProxyTunnel& t, const ProxyLink& link, const std::string& Server
 void SendProxyStep(ProxyTunnel& t, const ProxyLink& link) {
   if (t.ProxyStep != 1 && t.ProxyStep != 3 && t.ProxyStep != 5) return;
   const std::vector<uint8_t> message = ProxyMessage(t);
+  // The authentication's password: after version, user length, user and
+  // password length.
+  const SecretBytes password = t.ProxyStep == 3 ? SecretBytes{3u + message[1], message.size()} : SecretBytes{};
   ++t.ProxyStep;
   t.ProxyWritePos = 0;
   t.ProxyReadPos = 0;
-  link.trace.Bytes("proxy_send", message);
+  link.trace.Bytes("proxy_send", message, password);
   link.Winsock1.SendData(message);
 }
 
 std::vector<uint8_t> ProxyDataArrival(ProxyTunnel& t, const ProxyLink& link,
                                       std::span<const uint8_t> chunk) {
-  for (uint8_t byte : chunk) {
-    t.ProxyBuffer[t.ProxyWritePos] = byte;
+  // What follows a whole CONNECT answer is the game's and never enters
+  // ProxyBuffer, however much of it came in the same chunk.
+  size_t taken = 0;
+  while (taken < chunk.size() && !HoldsConnectAnswer(t)) {
+    t.ProxyBuffer[t.ProxyWritePos] = chunk[taken++];
     t.ProxyWritePos = (t.ProxyWritePos + 1) % kProxyBufferSize;
     if (t.ProxyWritePos == t.ProxyReadPos) {
       link.FaultExit("proxy buffer overflow");
       return {};
     }
   }
-  return OnProxyBytes(t, link);
+  if (!OnProxyBytes(t, link)) return {};
+  return std::vector<uint8_t>(chunk.begin() + static_cast<std::ptrdiff_t>(taken), chunk.end());
 }
 
 }  // namespace tess

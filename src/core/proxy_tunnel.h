@@ -9,7 +9,7 @@
 // then on the tunnel is transparent.
 //
 // Messages sent, each whole and each written to the trace as "proxy_send"
-// (the password too: the trace shows the bytes on the wire):
+// (the password's bytes masked unless the trace shows secrets):
 //   greeting        05 02 00 02
 //   authentication  01 ulen user plen password   (only if the proxy picks 02)
 //   CONNECT         05 01 00 01 a b c d port-high port-low
@@ -29,11 +29,12 @@
 //   succeeds is consumed whole (its bound address has a length given by its
 //   address type) before the tunnel is ready; an unknown address type is a
 //   failure. Bytes after the CONNECT answer belong to the game server and
-//   are returned for RecvRing; bytes after a method or authentication
-//   answer are dropped.
-// - ProxyBuffer holds at most 1023 unread bytes; the 1024th calls
-//   FaultExit (lobby restored, program ended). No other buffer grows with
-//   input. User name and password longer than 255 bytes are cut to 255, the
+//   are returned for RecvRing, however many came in the same chunk (they
+//   never enter ProxyBuffer); bytes after a method or authentication answer
+//   are dropped.
+// - ProxyBuffer holds at most 1023 unread bytes of the proxy's answers; the
+//   1024th calls FaultExit (lobby restored, program ended). No other buffer
+//   grows with input. User name and password longer than 255 bytes are cut to 255, the
 //   most their one-byte lengths can count.
 // - A failure shows its message box, then closes the socket; the link watch
 //   then finds the link lost. There is no handshake timeout: a proxy that
@@ -136,10 +137,11 @@ void StartProxy(ProxyTunnel& t, const ProxyLink& link, const std::string& Server
 void SendProxyStep(ProxyTunnel& t, const ProxyLink& link);
 
 // The client's data-arrival handler calls this for each chunk while
-// TunnelReady is false: stores the chunk in ProxyBuffer (overflow ends the
-// program through FaultExit), then acts on the proxy's answer (OnProxyBytes).
-// Returns the bytes received after the CONNECT answer, for RecvRing; empty
-// unless this chunk made the tunnel ready.
+// TunnelReady is false: stores the chunk in ProxyBuffer, up to the end of a
+// whole CONNECT answer (overflow ends the program through FaultExit), then
+// acts on the proxy's answer. Returns the rest of the chunk after the
+// CONNECT answer, for RecvRing; empty unless this chunk made the tunnel
+// ready.
 std::vector<uint8_t> ProxyDataArrival(ProxyTunnel& t, const ProxyLink& link,
                                       std::span<const uint8_t> chunk);
 

@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include <cstdio>
+
 #include "chat/chat_input.h"
 #include "core/client.h"
 #include "core/command_line.h"
@@ -38,6 +40,11 @@ void ApplyCommandLine(Client& c, const CommandLine& cl) {
 }  // namespace
 
 void Form_Load(Client& c, const std::string& command_line) {
+  // The lobby's messages would go through a folder someone else controls.
+  if (const std::string refused = c.window_channel->Error(); !refused.empty()) {
+    std::fprintf(stderr, "tessaly: %s\n", refused.c_str());
+    EndProgram(c, refused);
+  }
   // 1. One copy per program directory.
   c.instance = std::make_unique<InstanceLock>(c.options.program_dir);
   if (c.instance->AnotherInstanceRunning()) {

@@ -1,5 +1,7 @@
 // Start-up and the end of the main window. The lobby starts the client with
-// a command line of "$"-ended fields; Form_Load refuses a second instance,
+// a command line of "$"-ended fields; Form_Load ends at once, with the
+// reason on standard error and in the trace, when the lobby channel's
+// folder was refused (platform/lobby_channel.h); it refuses a second instance,
 // sizes the window, loads the pictures and builds the table, reads the
 // command line, prepares the login packet, starts the connection (directly
 // or through the proxy), shows the window and hooks the lobby's messages.

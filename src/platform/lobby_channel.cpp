@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 namespace tess {
@@ -101,18 +102,36 @@ Received ReceiveDatagram(int fd, WindowMessage* m, std::string* from) {
 
 }  // namespace
 
-std::string LobbyChannelDir() {
+std::string LobbyChannelDir(std::string* refused) {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   const std::string dir = runtime != nullptr && *runtime != '\0'
                               ? std::string(runtime) + "/tessaly"
                               : "/tmp/tessaly-" + std::to_string(getuid());
-  mkdir(dir.c_str(), 0700);  // an existing directory is fine
-  return dir;
+  std::string why;
+  struct stat st {};
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    why = "cannot be made (" + std::string(strerror(errno)) + ")";
+  } else if (lstat(dir.c_str(), &st) != 0) {
+    why = "cannot be examined (" + std::string(strerror(errno)) + ")";
+  } else if (!S_ISDIR(st.st_mode)) {
+    why = "is not a folder";
+  } else if (st.st_uid != getuid()) {
+    why = "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    why = std::string("can be written by others (mode ") + mode + ")";
+  }
+  if (why.empty()) return dir;
+  if (refused != nullptr) *refused = "the lobby channel folder " + dir + " " + why + "; refused";
+  return {};
 }
 
 std::string WindowSocketPath(const std::string& title) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string path = LobbyChannelDir() + "/win-";
+  const std::string dir = LobbyChannelDir();
+  if (dir.empty()) return {};
+  std::string path = dir + "/win-";
   for (unsigned char c : title) {
     path += kHex[c >> 4];
     path += kHex[c & 0xF];
@@ -134,6 +153,9 @@ void LobbyChannel::Retitle(const std::string& title) {
 
 void LobbyChannel::Bind(const std::string& title) {
   title_ = title;
+  error_.clear();
+  path_.clear();
+  if (LobbyChannelDir(&error_).empty()) return;
   path_ = WindowSocketPath(title);
   sockaddr_un addr;
   socklen_t len;

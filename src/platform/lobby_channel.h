@@ -3,7 +3,11 @@
 // Every window that takes part binds a Unix-domain datagram socket at
 // DIR/win-HEX, where DIR is $XDG_RUNTIME_DIR/tessaly (or /tmp/tessaly-UID
 // when XDG_RUNTIME_DIR is unset; created with mode 0700) and HEX is the
-// lowercase hex of the window title's UTF-8 bytes. A message is one 12-byte
+// lowercase hex of the window title's UTF-8 bytes. DIR must be the user's
+// own: a DIR that is not a folder (a symbolic link too), belongs to another
+// user or can be written by others (group or other write permission) is
+// refused, never used or repaired, since whoever controls it controls
+// whose sockets the messages reach; nothing is then bound or sent. A message is one 12-byte
 // datagram: message number, wParam, lParam, each a little-endian unsigned
 // 32-bit integer. Posting sends it to the peer's path, found afresh for every
 // operation; a path that does not exist or refuses means "no such window".
@@ -37,9 +41,11 @@ constexpr uint32_t kScRestore = 0xF120;
 constexpr uint32_t kScMinimize = 0xF020;
 constexpr uint32_t kScMove = 0xF012;
 
-// The directory holding the window sockets (created on first use).
-std::string LobbyChannelDir();
-// DIR/win-HEX for `title`.
+// The directory holding the window sockets (created on first use); empty
+// when it is refused, with the reason, a sentence naming the folder, in
+// *refused.
+std::string LobbyChannelDir(std::string* refused = nullptr);
+// DIR/win-HEX for `title`; empty when DIR is refused.
 std::string WindowSocketPath(const std::string& title);
 
 class LobbyChannel {
@@ -53,6 +59,10 @@ class LobbyChannel {
   LobbyChannel& operator=(const LobbyChannel&) = delete;
 
   bool Bound() const { return fd_ >= 0; }
+  // Why the channel's folder was refused at the last bind; empty when it
+  // was not (an unbound channel with no error lost its title to another
+  // window).
+  const std::string& Error() const { return error_; }
   const std::string& Title() const { return title_; }
   // Rebinds under a new title (the window caption changed).
   void Retitle(const std::string& title);
@@ -96,6 +106,7 @@ class LobbyChannel {
 
   EventLoop& loop_;
   std::string title_;
+  std::string error_;
   std::string path_;
   int fd_ = -1;
   int watch_ = 0;

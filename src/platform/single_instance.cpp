@@ -9,7 +9,7 @@ namespace tess {
 
 InstanceLock::InstanceLock(const std::string& dir) {
   const std::string path = dir + "/tessaly.lock";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     taken_ = errno == EWOULDBLOCK;

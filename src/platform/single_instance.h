@@ -1,9 +1,9 @@
 // The single-instance test: one running client per program directory.
 //
 // An InstanceLock holds an exclusive, non-blocking flock on the file
-// "tessaly.lock" in the given directory (created if missing) for as long as
-// the object lives; the kernel drops it when the process ends, however it
-// ends. A second lock on the same directory, from this or another process,
+// "tessaly.lock" in the given directory (created if missing, readable by
+// its owner only) for as long as the object lives; the kernel drops it when
+// the process ends, however it ends. A second lock on the same directory, from this or another process,
 // finds it taken. Copies with their own program directory do not meet.
 #pragma once
 

@@ -1,12 +1,19 @@
 #include "platform/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/json.h"
 
 namespace tess {
 
-Trace::Trace(const Clock& clock, const std::string& path)
-    : clock_(clock), origin_ms_(clock.NowMs()) {
-  if (!path.empty()) file_ = std::fopen(path.c_str(), "a");
+Trace::Trace(const Clock& clock, const std::string& path, bool show_secrets)
+    : clock_(clock), origin_ms_(clock.NowMs()), show_secrets_(show_secrets) {
+  if (path.empty()) return;
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  file_ = fdopen(fd, "a");
+  if (!file_) close(fd);
 }
 
 Trace::~Trace() {
@@ -26,14 +33,16 @@ void Trace::Line(std::string_view ev, std::string_view fields) {
   std::fflush(file_);
 }
 
-void Trace::Bytes(std::string_view ev, const uint8_t* data, size_t n) {
+void Trace::Bytes(std::string_view ev, const uint8_t* data, size_t n, SecretBytes secret) {
   if (!file_) return;
   static const char kHex[] = "0123456789abcdef";
+  constexpr uint8_t kMask = '*';
   std::string f = "\"hex\":\"";
   f.reserve(f.size() + 2 * n + 1);
   for (size_t i = 0; i < n; ++i) {
-    f += kHex[data[i] >> 4];
-    f += kHex[data[i] & 15];
+    const uint8_t b = !show_secrets_ && i >= secret.begin && i < secret.end ? kMask : data[i];
+    f += kHex[b >> 4];
+    f += kHex[b & 15];
   }
   f += '"';
   Line(ev, f);

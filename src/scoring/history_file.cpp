@@ -15,7 +15,7 @@ std::string CountKey(int k) { return "count( " + std::to_string(k) + " )"; }
 std::string LineKey(int k, int i) { return CountKey(k) + "( " + std::to_string(i) + " )"; }
 
 // The stored line count of list k; nullopt when missing or damaged.
-std::optional<int> StoredCount(const classIniFile& file, const std::string& section, int k) {
+std::optional<int> StoredCount(const IniContents& file, const std::string& section, int k) {
   std::string text = file.GetIniKey(section, CountKey(k));
   int count = -1;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -40,16 +40,18 @@ bool FinalLineGained(std::string_view line) {
 }  // namespace
 
 void WriteHistoryEntry(classIniFile& file, int n, const ResultLists& lists) {
-  const std::string section = Section(n);
+  std::vector<IniEntry> entries;
   for (int k = 0; k < kResultLists; ++k) {
     const std::vector<std::string>& lines = lists[k];
-    file.WriteIniKey(section, CountKey(k), std::to_string(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) file.WriteIniKey(section, LineKey(k, static_cast<int>(i)), lines[i]);
+    entries.push_back({CountKey(k), std::to_string(lines.size())});
+    for (size_t i = 0; i < lines.size(); ++i) entries.push_back({LineKey(k, static_cast<int>(i)), lines[i]});
   }
+  file.WriteIniKeys(Section(n), entries);
 }
 
-void ShowHistoryEntry(const classIniFile& file, int n, ResultView& view) {
+void ShowHistoryEntry(const classIniFile& history, int n, ResultView& view) {
   if (n == 0) return;
+  const IniContents file = history.Read();
   const std::string section = Section(n);
   view.StateColour.fill(kColumnTextColour);
   view.IdColour.fill(kOtherNameColour);

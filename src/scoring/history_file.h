@@ -18,7 +18,9 @@ namespace tess {
 inline constexpr int kMaxHistoryLines = 100;
 
 // Saves the eight lists under section "juNum:" + n: each list's count, then
-// its lines. Failed writes are ignored; the hand is then not available later.
+// its lines, all with one replacement of the file, so that a crash leaves
+// either the whole entry or none of it. Failed writes are ignored; the hand
+// is then not available later.
 void WriteHistoryEntry(classIniFile& file, int n, const ResultLists& lists);
 
 // Loads the lists of hand n back into `view` (n = 0: nothing happens). The
@@ -26,7 +28,7 @@ void WriteHistoryEntry(classIniFile& file, int n, const ResultLists& lists);
 // final line holds a number above 0. Each list then holds exactly its stored
 // count of lines, an empty line as one space. Reading stops at the first
 // count that is missing or not a whole number 0..kMaxHistoryLines, leaving
-// that list and the later ones as they were.
+// that list and the later ones as they were. The file is read once.
 void ShowHistoryEntry(const classIniFile& file, int n, ResultView& view);
 
 }  // namespace tess

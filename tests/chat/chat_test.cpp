@@ -424,6 +424,8 @@ TEST(ChatIni, IsReadAsFarAsItGoes) {
       {"num not a number", "[Phrase1]\nnum=many\n1=a\n", 0},
       {"a gap in the keys", "[Phrase1]\nnum=3\n1=a\n3=c\n", 1},
       {"no num", "[Phrase1]\n1=a\n", 0},
+      // An editor's UTF-8 byte-order mark does not hide the first section.
+      {"a byte-order mark", "\xEF\xBB\xBF[Phrase1]\r\nnum=2\r\n1=a\r\n2=b\r\n", 2},
   };
   const std::string dir = (std::filesystem::temp_directory_path() / "tessaly-chat-ini").string();
   std::filesystem::create_directories(dir);
@@ -437,15 +439,21 @@ TEST(ChatIni, IsReadAsFarAsItGoes) {
       std::fwrite(cs.file.data(), 1, cs.file.size(), f);
       std::fclose(f);
     }
-    EXPECT_EQ(ReadPhrases(path, "Phrase1").size(), cs.phrases);
-    EXPECT_TRUE(ReadPhrases(path, "Phrase2").empty());
+    classIniFile file;
+    file.INIFileName = path;
+    const IniContents ini = file.Read();
+    EXPECT_EQ(ReadPhrases(ini, "Phrase1").size(), cs.phrases);
+    EXPECT_TRUE(ReadPhrases(ini, "Phrase2").empty());
   }
   std::filesystem::remove_all(dir);
 }
 
 TEST(ChatIni, TheShippedPhrasesAreReadWhole) {
-  const std::vector<std::string> text = ReadPhrases(TESSALY_SHIPPED_CHAT_INI, "Phrase1");
-  const std::vector<std::string> voice = ReadPhrases(TESSALY_SHIPPED_CHAT_INI, "Phrase2");
+  classIniFile file;
+  file.INIFileName = TESSALY_SHIPPED_CHAT_INI;
+  const IniContents ini = file.Read();
+  const std::vector<std::string> text = ReadPhrases(ini, "Phrase1");
+  const std::vector<std::string> voice = ReadPhrases(ini, "Phrase2");
   EXPECT_EQ(text.size(), 10u);
   EXPECT_EQ(voice.size(), 6u);
   for (const auto* list : {&text, &voice})

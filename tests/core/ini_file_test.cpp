@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace tess {
 namespace {
@@ -141,6 +142,64 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnBytes) {
     EXPECT_EQ(Contents(), c.after) << c.name;
     EXPECT_FALSE(TempExists()) << c.name;
   }
+}
+
+// Several keys of a section with one replacement leave the bytes that one
+// WriteIniKey per key, in order, leaves.
+TEST_F(IniFileTest, ManyKeysAtOnceLeaveTheBytesOfOneWriteEach) {
+  const std::vector<IniEntry> entries = {{"k", "1"}, {"y", "2"}, {"K", "3"}, {"bad=key", "x"}, {"z", ""}};
+  const char* befores[] = {
+      nullptr,
+      "",
+      "; only a comment",
+      "[A]\r\nk=1",
+      "[A]\nk=1\nx=1\n\n; about B\n[B]\nk=b\n",
+      "[B]\n[a]\nk=0\n[A]\nq=1\n",
+      "[A]\r\nk=1\n[B]\r\n",
+      "\xEF\xBB\xBF[A]\nk=0\n",
+  };
+  for (const char* before : befores) {
+    SCOPED_TRACE(before ? before : "no file");
+    fs::remove(ini_.INIFileName);
+    if (before) Put(before);
+    for (const IniEntry& e : entries) ini_.WriteIniKey("A", e.key, e.value);
+    const std::string one_by_one = Contents();
+    fs::remove(ini_.INIFileName);
+    if (before) Put(before);
+    EXPECT_FALSE(ini_.WriteIniKeys("A", entries));  // "bad=key" is refused, the rest written
+    EXPECT_EQ(Contents(), one_by_one);
+    EXPECT_FALSE(TempExists());
+  }
+  Put("[A]\r\nk=1");
+  EXPECT_FALSE(ini_.WriteIniKeys("A", entries));
+  EXPECT_EQ(Contents(), "[A]\r\nk=3\r\ny=2\r\nz=\r\n");
+  // Nothing to store leaves the file alone.
+  EXPECT_TRUE(ini_.WriteIniKeys("A", {}));
+  EXPECT_FALSE(ini_.WriteIniKeys("bad]", entries));
+  EXPECT_EQ(Contents(), "[A]\r\nk=3\r\ny=2\r\nz=\r\n");
+}
+
+// An editor's UTF-8 byte-order mark before the first section hides
+// nothing, and a write keeps it.
+TEST_F(IniFileTest, AByteOrderMarkIsNotPartOfTheFirstLine) {
+  Put("\xEF\xBB\xBF[Phrase1]\r\nnum=2\r\n1=a\r\n");
+  EXPECT_EQ(ini_.GetIniKey("Phrase1", "num"), "2");
+  EXPECT_EQ(ini_.Read().GetIniKey("phrase1", "1"), "a");
+  ASSERT_TRUE(ini_.WriteIniKey("Phrase1", "2", "b"));
+  EXPECT_EQ(Contents(), "\xEF\xBB\xBF[Phrase1]\r\nnum=2\r\n1=a\r\n2=b\r\n");
+  // Only at the very start: elsewhere those bytes are text.
+  Put("\r\n\xEF\xBB\xBF[Phrase1]\r\nnum=2\r\n");
+  EXPECT_EQ(ini_.GetIniKey("Phrase1", "num"), "");
+}
+
+TEST_F(IniFileTest, AFileTheWriteCreatesIsReadableByItsOwnerOnly) {
+  const mode_t old_mask = umask(022);
+  const bool written = ini_.WriteIniKey("S", "k", "v");
+  umask(old_mask);
+  ASSERT_TRUE(written);
+  struct stat st;
+  ASSERT_EQ(stat(ini_.INIFileName.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(IniFileTest, WrittenValuesReadBack) {

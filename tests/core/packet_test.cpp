@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -489,6 +490,26 @@ TEST_F(PacketTest, SendNextPacketWritesOnePacketPerCallOnceConnected) {
   std::vector<std::string> sent = TraceLines("send");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].find(Hex(EncodeMessage(Message(2, {1, 0, 0, 0}), {}))), std::string::npos);
+}
+
+// The login key of a login or reconnect packet is a secret in the trace;
+// the same bytes in any other packet are not.
+TEST_F(PacketTest, TheTraceMasksTheLoginKeyOfALoginOrReconnect) {
+  EventLoop loop(clock_);
+  TcpSocket sock(loop);  // not connected: only the trace sees the packets
+  for (const uint8_t type : {kTypeLogin, kTypeReconnect, kTypeChat}) {
+    Packet p{};
+    p[kOffType] = type;
+    std::memcpy(&p[16], "alice", 5);
+    std::memcpy(&p[32], "k3y", 3);
+    p[kOffTag] = 0x12;
+    SendPacketDirect(sock, *trace_, p);
+    Packet shown = p;
+    if (type != kTypeChat) std::memset(&shown[32], '*', 3);
+    const std::vector<std::string> sent = TraceLines("send");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent.back().find(Hex(shown)), std::string::npos) << int(type) << ": " << sent.back();
+  }
 }
 
 }  // namespace

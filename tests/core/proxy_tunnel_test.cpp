@@ -65,6 +65,8 @@ const Bytes kGreeting = {0x05, 0x02, 0x00, 0x02};
 // ServerHost 192.168.1.20, ServerPort 6000.
 const Bytes kConnectRequest = {0x05, 0x01, 0x00, 0x01, 0xC0, 0xA8, 0x01, 0x14, 0x17, 0x70};
 const Bytes kAuthMessage = Cat({{0x01, 4}, Text("user"), {6}, Text("secret")});
+// As the trace shows it: the password masked.
+const Bytes kAuthMessageTraced = Cat({{0x01, 4}, Text("user"), {6}, Bytes(6, '*')});
 const Bytes kConnectOk = {0x05, 0x00, 0x00, 0x01, 10, 0, 0, 1, 0x1F, 0x90};
 
 // The proxy's end of one connection, driven by a test script on the
@@ -315,7 +317,7 @@ TEST_P(TunnelSuccessTest, SendsEachMessageByteExactAndThenCarriesTheGame) {
   EXPECT_EQ(events, (std::vector<std::string>{"login_pending", "link_watch", "lobby 771",
                                               "sysmsg0 连接代理服务器成功！", "login", "tick"}));
   std::vector<std::string> sent{Hex(kGreeting)};
-  if (c.method == 2) sent.push_back(Hex(kAuthMessage));
+  if (c.method == 2) sent.push_back(Hex(kAuthMessageTraced));
   sent.push_back(Hex(kConnectRequest));
   EXPECT_EQ(ProxySends(), sent);
 }
@@ -424,6 +426,42 @@ TEST_F(TunnelTest, ProxyBufferOverflowsOnTheThousandTwentyFourthUnreadByte) {
     }
     proxy.Join();
   }
+}
+
+// The CONNECT answer and a burst of game data in one read: the answer is the
+// proxy's, every byte after it the game's, however many there are.
+TEST_F(TunnelTest, GameDataInTheReadOfTheConnectAnswerGoesWholeToTheGame) {
+  Bytes game;
+  for (uint8_t seed = 1; seed <= 8; ++seed) game = Cat({game, PatternPacket(seed)});
+  ASSERT_GE(game.size(), 2u * kProxyBufferSize);
+  const Bytes bound_to_a_name = Cat({{0x05, 0x00, 0x00, 0x03, 9}, Text("proxy.lan"), {0x1F, 0x90}});
+  for (const Bytes& answer : {kConnectOk, bound_to_a_name}) {
+    // Handed to the tunnel as one chunk, as one read gives it.
+    ProxyTunnel t;
+    t.TunnelReady = false;
+    t.ProxyStep = 6;
+    events.clear();
+    EXPECT_EQ(ProxyDataArrival(t, link, Cat({answer, game})), game);
+    EXPECT_TRUE(t.TunnelReady);
+    EXPECT_EQ(CountStartingWith("fault"), 0u);
+    EXPECT_TRUE(Logged("login"));
+  }
+
+  // Through a proxy on the socket.
+  ScriptedProxy proxy(false, [&](ProxySide& p) {
+    p.Read(4);
+    p.Send({0x05, 0x00});
+    p.Read(kConnectRequest.size());
+    p.Send(Cat({kConnectOk, game}));
+    p.Read(test::kPacketSize);  // the login
+  });
+  UseProxy(proxy.Port());
+  events.clear();
+  StartProxy(tunnel, link, "192.168.1.20", 6000);
+  EXPECT_TRUE(RunUntil([&] { return recv_ring.size() >= game.size(); }));
+  proxy.Join();
+  EXPECT_EQ(recv_ring, game);
+  EXPECT_EQ(CountStartingWith("fault"), 0u);
 }
 
 TEST_F(TunnelTest, CredentialsAreCutToWhatTheirOneByteLengthsCount) {

@@ -4,7 +4,10 @@
 // It runs on real time, so it waits for one keep-alive only.
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gbk.h"
 #include "support/child_process.h"
 #include "support/fake_lobby.h"
 #include "support/scripted_server.h"
@@ -124,6 +128,156 @@ TEST_F(RealClient, LogsInKeepsTheLinkAliveAndEndsWhenTheLobbyAndLinkAreGone) {
   std::vector<uint32_t> numbers = lobby->Numbers();
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), 22u), numbers.end());
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), 771u), numbers.end());
+}
+
+// The trace and the lock file are the user's alone, and the trace shows the
+// login key masked unless the user asks for it (TESSALY_TRACE_SECRETS=show).
+TEST_F(RealClient, TheTraceIsPrivateAndShowsTheLoginKeyOnlyWhenAsked) {
+  const std::string line = "alice$k3y-77$127.0.0.1$" + std::to_string(server.Port()) + "$Room$0$$0$$$0$$$";
+  const std::string key_hex = "6b33792d3737";  // "k3y-77"
+  for (const bool show : {false, true}) {
+    SCOPED_TRACE(show ? "shown" : "masked");
+    std::filesystem::remove(trace_path);
+    ChildOptions o = Program(line);
+    if (show) o.env.push_back({"TESSALY_TRACE_SECRETS", "show"});
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(o));
+    ASSERT_TRUE(server.WaitForPackets(show ? 2 : 1, 10s)) << "no login";
+    ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(child.WaitExit(5000), 0);
+    EXPECT_EQ(server.Received().back().TextAt(32, 100), "k3y-77");  // the server gets the key itself
+
+    const std::vector<std::string> sent = TraceLines(trace_path, "send");
+    ASSERT_FALSE(sent.empty());
+    const std::string login_hex = sent[0].substr(sent[0].find("\"hex\":\"") + 7, 2 * 272);
+    EXPECT_EQ(login_hex.substr(32, 10), "616c696365") << "the account stays";
+    EXPECT_EQ(login_hex.substr(64, 12), show ? key_hex : "2a2a2a2a2a2a");
+    std::ifstream in(trace_path);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(whole.find(key_hex) != std::string::npos, show);
+    for (const std::string& file : {trace_path, home_dir + "/tessaly.lock"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 077, 0u) << file;
+    }
+  }
+}
+
+// A lobby channel folder that others can write is not used: the program
+// ends at once, saying why, before it posts anything or connects.
+TEST_F(RealClient, ALobbyChannelFolderOthersCanWriteEndsItWithTheReason) {
+  const std::string folder = runtime_dir + "/tessaly";
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  const std::string line = "alice$k3y-77$127.0.0.1$" + std::to_string(server.Port()) + "$Room$0$$0$$$0$$$";
+  ChildProcess child;
+  ChildOptions o = Program(line);
+  o.quiet_stderr = true;
+  ASSERT_TRUE(child.Start(o));
+  EXPECT_EQ(child.WaitExit(10000), 0);
+  const std::vector<std::string> exits = TraceLines(trace_path, "exit");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_NE(exits[0].find("the lobby channel folder " + folder + " can be written by others (mode 0777)"),
+            std::string::npos)
+      << exits[0];
+  EXPECT_EQ(server.ReceivedCount(), 0u);
+  EXPECT_TRUE(lobby->Numbers().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/win-54657373616c79"));
+}
+
+// The history file under SIGKILL: the client is killed again and again
+// while it writes a settled hand's entry on top of the entries of earlier
+// hands (a large file, so that the write takes a while). Each kill comes the
+// moment a chosen step of the write shows in the folder, at once or a little
+// later. Afterwards the file holds every earlier entry unchanged and the new
+// entry whole or not at all; a temporary file left by a kill harms nothing.
+TEST_F(RealClient, KilledWhileWritingTheHistoryItLosesAndTearsNoEntry) {
+  const std::string history = home_dir + "/info.kb";
+  std::string earlier;
+  for (int hand = 1; earlier.size() < (2u << 20); ++hand) {
+    earlier += "[juNum:" + std::to_string(hand) + "]\r\n";
+    for (int k = 0; k < 8; ++k) {
+      const std::string count = "count( " + std::to_string(k) + " )";
+      earlier += count + "=2\r\n" + count + "( 0 )=hand " + std::to_string(hand) + "\r\n" + count + "( 1 )=" +
+                 Utf8ToGbk("最终分：" + std::to_string(hand) + "金币") + "\r\n";
+    }
+  }
+  // The drawn hand's entry: hand 0, since no new-hand message comes first.
+  std::string entry = "[juNum:0]\r\n";
+  for (int k = 0; k < 8; ++k) {
+    const std::string count = "count( " + std::to_string(k) + " )";
+    entry += count + "=1\r\n" + count + "( 0 )=" + Utf8ToGbk(k < 4 ? "      黄  庄" : "最终分：0金币") + "\r\n";
+  }
+  struct Kill {
+    const char* when;
+    uint32_t event;
+    const char* file;
+    int delay_us;
+  };
+  const Kill kills[] = {
+      {"the temporary file made", IN_CREATE, "info.kb.tmp", 0},
+      {"the temporary file made", IN_CREATE, "info.kb.tmp", 300},
+      {"the temporary file written", IN_CLOSE_WRITE, "info.kb.tmp", 0},
+      {"the temporary file written", IN_CLOSE_WRITE, "info.kb.tmp", 300},
+      {"the file replaced", IN_MOVED_TO, "info.kb", 0},
+      {"the file replaced", IN_MOVED_TO, "info.kb", 300},
+  };
+  const std::string line = "alice$k3y-77$127.0.0.1$" + std::to_string(server.Port()) + "$Room$0$$0$$$0$$$";
+  ServerPacket accepted;
+  accepted.type = 18;
+  accepted.value = {0, 8, 0, 1};
+  int before_rename = 0;
+  for (const Kill& k : kills) {
+    SCOPED_TRACE(std::string(k.when) + " +" + std::to_string(k.delay_us) + " us");
+    std::ofstream(history, std::ios::binary | std::ios::trunc) << earlier;
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, home_dir.c_str(), k.event), 0);
+
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(Program(line)));
+    const size_t received = server.ReceivedCount();
+    ASSERT_TRUE(server.WaitForPackets(received + 1, 10s)) << "no login";
+    ASSERT_TRUE(server.Send(accepted));
+    // Four results of nothing: a drawn hand, settled and written at once.
+    for (uint8_t seat : {1, 2, 4, 8}) {
+      ServerPacket result;
+      result.type = 9;
+      result.seat = seat;
+      result.value = {0, 1, 0, 0};
+      ASSERT_TRUE(server.Send(result));
+    }
+    bool seen = false;
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!seen && std::chrono::steady_clock::now() < give_up) {
+      pollfd p{watch, POLLIN, 0};
+      poll(&p, 1, 100);
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if ((e->mask & k.event) && e->len > 0 && std::string(e->name) == k.file) seen = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    if (seen) {
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k.delay_us);
+           std::chrono::steady_clock::now() < until;) {
+      }
+    }
+    kill(child.Pid(), SIGKILL);
+    child.WaitExit(5000);
+    close(watch);
+    ASSERT_TRUE(seen) << "the write never came to that step";
+
+    std::ifstream in(history, std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(after == earlier || after == earlier + entry)
+        << "torn or lost: " << after.size() << " bytes, " << earlier.size() << " before, the entry "
+        << entry.size() << "; the end: " << after.substr(after.size() - std::min<size_t>(after.size(), 200));
+    before_rename += after == earlier;
+  }
+  // Some kill came before the new file was in place.
+  EXPECT_GT(before_rename, 0);
 }
 
 // Told to stop, the program ends through its own exit path: the trace's

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +180,105 @@ TEST_F(LobbyChannelTest, SocketPathsFollowTheRuntimeDirectory) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(LobbyChannelDir(), "/tmp/tessaly-" + std::to_string(getuid()));
+}
+
+// A folder that someone else controls is refused: nothing is bound in it
+// and no message goes through it, even to a socket waiting there under the
+// lobby's name.
+TEST_F(LobbyChannelTest, AFolderThatIsNotTheUsersOwnIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> make;  // makes DIR/tessaly
+    std::string reason;
+  };
+  const auto private_folder = [](const std::string& f) { ASSERT_EQ(mkdir(f.c_str(), 0700), 0); };
+  std::vector<Case> cases = {
+      {"written by all",
+       [&](const std::string& f) {
+         private_folder(f);
+         chmod(f.c_str(), 0777);
+       },
+       "can be written by others (mode 0777)"},
+      {"written by the group",
+       [&](const std::string& f) {
+         private_folder(f);
+         chmod(f.c_str(), 0770);
+       },
+       "can be written by others (mode 0770)"},
+      {"a link to a private folder",
+       [&](const std::string& f) {
+         private_folder(f + "-target");
+         ASSERT_EQ(symlink((f + "-target").c_str(), f.c_str()), 0);
+       },
+       "is not a folder"},
+      {"a file", [](const std::string& f) { std::ofstream(f) << "x"; }, "is not a folder"},
+  };
+  if (geteuid() == 0)
+    cases.push_back({"another user's",
+                     [&](const std::string& f) {
+                       private_folder(f);
+                       ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+                     },
+                     "belongs to another user (uid 65534)"});
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string runtime = runtime_dir + "/case" + std::to_string(++n);
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::string folder = runtime + "/tessaly";
+    c.make(folder);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Someone waits in the folder under the lobby's name.
+    const int planted = std::filesystem::is_directory(folder) ? RawSocket(folder + "/win-4f7276616e65") : -1;
+
+    std::string why;
+    EXPECT_EQ(LobbyChannelDir(&why), "");
+    EXPECT_EQ(why, "the lobby channel folder " + folder + " " + c.reason + "; refused");
+    EXPECT_EQ(WindowSocketPath("Orvane"), "");
+    LobbyChannel table(loop, "Tessaly");
+    EXPECT_FALSE(table.Bound());
+    EXPECT_EQ(table.Error(), why);
+    EXPECT_FALSE(table.WindowExists("Orvane"));
+    EXPECT_FALSE(table.Post("Orvane", WindowMessage{771, 0, 0}));
+    uint32_t result = 0;
+    EXPECT_FALSE(table.Send("Orvane", WindowMessage{kWmSysCommand, kScRestore, 0}, &result));
+    if (planted >= 0) {
+      uint8_t buf[16];
+      EXPECT_EQ(recv(planted, buf, sizeof buf, MSG_DONTWAIT), -1) << "a message reached the planted socket";
+      close(planted);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/win-54657373616c79"));
+  }
+  setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+
+  // The user's own folder that only the user can write is taken, whatever
+  // else its permissions allow.
+  ASSERT_EQ(chmod((runtime_dir + "/tessaly").c_str(), 0755), 0);
+  EXPECT_EQ(LobbyChannelDir(), runtime_dir + "/tessaly");
+  EXPECT_TRUE(LobbyChannel(loop, "Orvane").Bound());
+}
+
+// The same without XDG_RUNTIME_DIR: another user's world-writable
+// /tmp/tessaly-UID, made in a private /tmp of a child process.
+TEST_F(LobbyChannelTest, AnotherUsersFolderInTheSharedTemporaryFolderIsRefused) {
+  const std::string folder = "/tmp/tessaly-" + std::to_string(getuid());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/tmp", "tmpfs", 0, nullptr) != 0)
+      _exit(77);
+    if (mkdir(folder.c_str(), 0777) != 0 || chmod(folder.c_str(), 0777) != 0) _exit(2);
+    if (geteuid() == 0 && chown(folder.c_str(), 65534, 65534) != 0) _exit(2);
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string why;
+    const bool refused = LobbyChannelDir(&why).empty() && why.find(folder) != std::string::npos;
+    _exit(refused && WindowSocketPath("Orvane").empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "a private /tmp needs a mount namespace (root)";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LobbyChannelTest, PostCarriesLittleEndianWordsBothWays) {

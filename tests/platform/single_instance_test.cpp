@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,16 @@ TEST_F(SingleInstanceTest, LockIsHeldForTheObjectsLifetime) {
   EXPECT_TRUE(InstanceLock(root + "/a").AnotherInstanceRunning());
   first.reset();
   EXPECT_TRUE(InstanceLock(root + "/a").Held());
+}
+
+TEST_F(SingleInstanceTest, TheLockFileIsReadableByItsOwnerOnly) {
+  const mode_t old_mask = umask(022);
+  InstanceLock lock(root + "/a");
+  umask(old_mask);
+  ASSERT_TRUE(lock.Held());
+  struct stat st {};
+  ASSERT_EQ(stat((root + "/a/tessaly.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(SingleInstanceTest, MissingDirectoryNeitherHoldsNorRefuses) {

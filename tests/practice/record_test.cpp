@@ -64,9 +64,12 @@ RecordedGame PlayGame() {
   game.record = RecordHeader(options, "test", "2026-01-01T00:00:00Z") + "\n";
   int64_t now = 0;
   std::vector<JsonValue> fresh;
+  TagBytes seat3_tag{};  // as seat 3's client learns it
   auto pump = [&] {
-    for (const Outgoing& o : table.TakeOutbox())
+    for (const Outgoing& o : table.TakeOutbox()) {
       if (o.conn == kSpectator) game.spectator.push_back(o.packet);
+      if (o.conn == 4) seat3_tag = {o.packet[kOffTag], o.packet[kOffTag + 1]};
+    }
     table.TakeDrops();
     for (const RecordEvent& e : table.TakeRecord()) {
       game.record += RecordLine(e, 0) + "\n";
@@ -118,8 +121,8 @@ RecordedGame PlayGame() {
     }
     if (gone && ++steps_away == 6) {
       Packet back = Login("p3", "", kTypeReconnect);
-      back[kOffTag] = 'P';
-      back[kOffTag + 1] = '3';
+      back[kOffTag] = seat3_tag[0];
+      back[kOffTag + 1] = seat3_tag[1];
       receive(5, back);
     }
   }

@@ -408,6 +408,78 @@ TEST(PracticeTable, AReconnectWithTheSeatsTagResumesWithASnapshot) {
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeDiscard); }));
 }
 
+// A reconnect takes a seat only from that seat's player: the table's key
+// and the tag of the seat's own messages. Anyone else is refused, and the
+// seat's live connection stays.
+TEST(PracticeTable, AReconnectMustProveItIsThatSeatsPlayer) {
+  TableOptions o = TableHarness::Defaults();
+  o.key = "secret";
+  TableHarness h(o);
+  for (int s = 0; s < 4; ++s) h.Receive(s + 1, Login("p" + std::to_string(s), "secret"));
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+  const Packet seen = h.Of(3, kTypeDraw)[0];
+  const TagBytes tag{seen[kOffTag], seen[kOffTag + 1]};
+  const auto reconnect = [](const std::string& key, TagBytes t) {
+    Packet p = Login("p2", key, kTypeReconnect);
+    p[kOffTag] = t[0];
+    p[kOffTag + 1] = t[1];
+    return p;
+  };
+  struct Attempt {
+    const char* what;
+    std::string key;
+    TagBytes tag;
+  };
+  std::vector<Attempt> refused = {
+      {"the tag without the key", "", tag},
+      {"the tag with a wrong key", "guess", tag},
+      {"the key without a tag", "secret", {0, 0}},
+      {"the key with another tag", "secret", {static_cast<uint8_t>(tag[0] ^ 1), tag[1]}},
+  };
+  // The seat's number is no proof (tags were once made from it).
+  if (tag != TagBytes{'P', '2'}) refused.push_back({"the key with the seat's number", "secret", {'P', '2'}});
+  int conn = 10;
+  for (const Attempt& a : refused) {
+    SCOPED_TRACE(a.what);
+    h.dropped.clear();
+    h.Receive(++conn, reconnect(a.key, a.tag));
+    ASSERT_EQ(h.Of(conn, kTypeReconnectReply).size(), 1u);
+    EXPECT_EQ(Value(h.Of(conn, kTypeReconnectReply)[0], 3), 0);
+    EXPECT_FALSE(h.Got(conn, kTypeSnapshot));
+    EXPECT_EQ(h.dropped, std::vector<int>{conn});
+  }
+  // The player itself, while the server still holds its old connection.
+  h.dropped.clear();
+  h.Receive(++conn, reconnect("secret", tag));
+  ASSERT_EQ(h.Of(conn, kTypeReconnectReply).size(), 1u);
+  EXPECT_EQ(Value(h.Of(conn, kTypeReconnectReply)[0], 3), 1);
+  EXPECT_EQ(h.Of(conn, kTypeSnapshot).size(), 4u);
+  EXPECT_EQ(h.dropped, std::vector<int>{3});
+}
+
+// Each seat's tag is drawn when a player takes it: two games with the same
+// walls do not share them, and every message to a seat carries its own.
+TEST(PracticeTable, ConnectionTagsAreDrawnPerSeatAndPerGame) {
+  std::vector<std::array<TagBytes, 4>> games;
+  for (int game = 0; game < 2; ++game) {
+    TableHarness h;
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+    std::array<TagBytes, 4> tags{};
+    for (int s = 0; s < 4; ++s) {
+      const Packet draw = h.Of(s + 1, kTypeDraw)[0];
+      tags[s] = {draw[kOffTag], draw[kOffTag + 1]};
+      EXPECT_NE(tags[s], (TagBytes{0, 0})) << s;
+      for (const Packet& p : h.got[s + 1]) {
+        if (p[kOffType] == kTypeLogin) continue;
+        EXPECT_EQ((TagBytes{p[kOffTag], p[kOffTag + 1]}), tags[s]) << s;
+      }
+    }
+    games.push_back(tags);
+  }
+  EXPECT_NE(games[0], games[1]);
+}
+
 // A seat's account logging in afresh during the hand gets the joining
 // flow, then the wild tile and indicator the snapshot needs, then the
 // snapshot.

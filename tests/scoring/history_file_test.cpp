@@ -1,7 +1,10 @@
 #include "scoring/history_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,6 +178,39 @@ TEST_F(HistoryFileTest, AFileThatCannotBeWrittenIsIgnored) {
   ShowHistoryEntry(file_, 1, view);
   EXPECT_TRUE(view.State[0].empty());
   EXPECT_FALSE(std::filesystem::exists(file_.INIFileName));
+}
+
+// A hand's entry goes to disk whole or not at all: with room for only part
+// of it, the file stays as it was, and the earlier hand is still there.
+TEST_F(HistoryFileTest, AnEntryIsWrittenWholeOrNotAtAll) {
+  WriteHistoryEntry(file_, 1, DrawnHand());
+  const std::string before = Contents();
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = std::filesystem::file_size(file_.INIFileName) + 600;  // a few lines of the next entry
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  WriteHistoryEntry(file_, 2, WonHand());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(Contents(), before);
+
+  WriteHistoryEntry(file_, 2, WonHand());
+  ResultView view;
+  ShowHistoryEntry(file_, 2, view);
+  EXPECT_EQ(view.State[0].size(), 27u);
+  ShowHistoryEntry(file_, 1, view);
+  EXPECT_EQ(view.State[0], std::vector<std::string>{"黄  庄"});
+}
+
+TEST_F(HistoryFileTest, TheFileIsReadableByItsOwnerOnly) {
+  const mode_t old_mask = umask(022);
+  WriteHistoryEntry(file_, 1, DrawnHand());
+  umask(old_mask);
+  struct stat st;
+  ASSERT_EQ(stat(file_.INIFileName.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace

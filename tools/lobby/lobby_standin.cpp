@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
   tess::RealClock clock;
   tess::EventLoop loop(clock);
   tess::LobbyChannel channel(loop, title);
+  if (!channel.Bound() && !channel.Error().empty()) {
+    std::fprintf(stderr, "tessaly-lobby: %s\n", channel.Error().c_str());
+    return 1;
+  }
   if (!channel.Bound()) {
     std::fprintf(stderr, "tessaly-lobby: the title \"%s\" is taken\n", title.c_str());
     return 1;
