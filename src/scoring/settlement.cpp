@@ -63,6 +63,14 @@ int32_t ResultOf(const Packet& p, bool negate) {
   return static_cast<int32_t>(result);
 }
 
+// One more win or loss. The counts come from the server's profile; one
+// already at the 32-bit top cannot grow, the fault the original arithmetic
+// would meet.
+void CountOneMore(int32_t& count) {
+  if (count == std::numeric_limits<int32_t>::max()) throw HandlerFault("a win or loss count past 32 bits");
+  ++count;
+}
+
 classIniFile HistoryFile(const Client& c) {
   classIniFile file;
   file.INIFileName = c.options.program_dir + "/info.kb";
@@ -193,12 +201,12 @@ void SettleHand(Client& c) {
     const std::string unit = UnitOf(rows[v]);
     p.Coins = std::max(0.0, p.Coins + money);
     if (someone_paid) {
-      if (rows[v][4] == 1) ++p.Losses;
-      else if (v == c.play.WinnerView) ++p.Wins;
+      if (rows[v][4] == 1) CountOneMore(p.Losses);
+      else if (v == c.play.WinnerView) CountOneMore(p.Wins);
     } else if (money > 0) {
-      ++p.Wins;
+      CountOneMore(p.Wins);
     } else if (money < 0) {
-      ++p.Losses;
+      CountOneMore(p.Losses);
     }
     p.Points += money;
     if (p.Points < 0) p.Points = 1;

@@ -189,6 +189,20 @@ TEST_F(Settlement, NoTaxTablesShowAnEmptyLineAndNobodyPaidCountsByMoney) {
   EXPECT_EQ(c().game.players[0].Losses, 1);
 }
 
+// Win and loss counts come from the profile: one at the 32-bit top that the
+// hand would raise is the fault exit, not a wrapped count.
+TEST_F(Settlement, ACountAtTheThirtyTwoBitTopTakesTheFaultExit) {
+  ProfileFields bob;
+  bob.account = "bob";
+  bob.wins = INT32_MAX;
+  ASSERT_TRUE(t.Deliver(ProfileMsg(kRight, bob)));
+  ASSERT_EQ(c().game.players[3].Wins, INT32_MAX);
+  for (uint8_t seat : {kOwn, kRight, kTop, kLeft}) ASSERT_TRUE(t.Deliver(ResultMsg(seat, seat == kRight ? 6 : -2)));
+  EXPECT_FALSE(t.Deliver(SettlementMsg({{kOwn, {}, -200}, {kRight, {}, 600}, {kTop, {}, -200}, {kLeft, {}, -200}})));
+  ASSERT_TRUE(t.h.ended);
+  EXPECT_NE(t.h.ended->find("fault"), std::string::npos);
+}
+
 TEST_F(Settlement, ContinueSendsOnePacketHoweverOftenItIsPressed) {
   for (uint8_t seat : {kOwn, kRight, kTop, kLeft}) ASSERT_TRUE(t.Deliver(ResultMsg(seat, 0)));
   const size_t before = t.h.server.ReceivedCount();
