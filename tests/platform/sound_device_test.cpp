@@ -1,5 +1,6 @@
 #include "platform/sound_device.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -197,6 +198,30 @@ TEST_F(SoundTest, MissingOrCorruptFilesGiveNoBuffer) {
   // The same device still takes a good file afterwards.
   WriteFile(Path("good.wav"), good);
   EXPECT_NE(sdl->CreateBuffer(Path("good.wav")), 0);
+}
+
+// What a file declares does not size what is allocated: a data chunk of
+// 0xFFFFFFEE bytes in a file of 76 makes no allocation beyond the file's
+// own bytes (SDL's allocations are watched through its memory functions).
+TEST_F(SoundTest, DeclaredChunkSizesBeyondTheFileAllocateNothingOfThatSize) {
+  static SDL_malloc_func real_malloc;
+  static SDL_calloc_func real_calloc;
+  static SDL_realloc_func real_realloc;
+  static SDL_free_func real_free;
+  static size_t largest;
+  SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+  SDL_SetMemoryFunctions([](size_t n) { largest = std::max(largest, n); return real_malloc(n); },
+                         [](size_t k, size_t n) { largest = std::max(largest, k * n); return real_calloc(k, n); },
+                         [](void* p, size_t n) { largest = std::max(largest, n); return real_realloc(p, n); },
+                         [](void* p) { real_free(p); });
+  std::string bytes = WaveBytes({11025, 2, 8}, Constant(0.5, 16));
+  bytes.replace(40, 4, std::string("\xEE\xFF\xFF\xFF", 4));  // the data chunk's length
+  WriteFile(Path("declares_4gb.wav"), bytes);
+  largest = 0;
+  EXPECT_FALSE(DecodeWave(Path("declares_4gb.wav")));
+  const size_t seen = largest;
+  SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
+  EXPECT_LT(seen, size_t{1} << 20);
 }
 
 TEST_F(SoundTest, OpeningWithoutAnAudioOutputFailsQuietly) {
