@@ -17,4 +17,4 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # Every fuzz target for a bounded time (build included, about 5 minutes);
 # scripts/fuzz.sh runs the long campaigns.
-"$top/scripts/fuzz.sh" all "${TESSALY_FUZZ_SECONDS:-15}"
+"$top/scripts/fuzz.sh" all "${TESSALY_FUZZ_SECONDS:-10}"

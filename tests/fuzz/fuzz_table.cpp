@@ -117,6 +117,9 @@ struct World {
   SinkServer server;
   Reach reach;
   uint64_t runs = 0;
+  // The table's pictures as the runs before decoded them: the same for
+  // every client, so each run starts with them and the decoding is done once.
+  std::map<int, PictureRef> pictures;
 };
 
 World& TheWorld() {
@@ -167,10 +170,12 @@ FuzzClient::FuzzClient(const FuzzClientOptions& options) : options_(options) {
   if (const char* trace = getenv("TESSALY_TRACE")) o.trace_path = trace;
   client = std::make_unique<Client>(loop, o);
   client->sound = std::make_unique<SilentSoundDevice>();
+  client->pictures.decoded = w.pictures;
 }
 
 FuzzClient::~FuzzClient() {
   World& w = TheWorld();
+  w.pictures.merge(client->pictures.decoded);
   std::lock_guard lock(w.reach.mu);
   w.reach.runs++;
   if (ended) w.reach.ended++;

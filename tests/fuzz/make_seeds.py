@@ -170,8 +170,8 @@ def settings_seeds():
     for k in range(8):
         lines += ["count( %d )=2" % k, "count( %d )( 0 )=   房间条数:  5" % k, "count( %d )( 1 )=最终分：-10金币" % k]
     lines += ["[juNum:2]", "count( 0 )=101", "count( 1 )=x"]
-    write("settings_fuzz", "info-kb", bytes([2]) + crlf.join(lines).encode("gbk"))
-    write("settings_fuzz", "settings", bytes([0]) + "; note\r\n[juNum:1]\r\nCOUNT( 0 )( 0 ) = v \r\n[Phrase1]\nnum=7\n=x\n[a\nk=v".encode("gbk"))
+    write("settings_fuzz", "info-kb", bytes([2 | 8]) + crlf.join(lines).encode("gbk"))
+    write("settings_fuzz", "settings", bytes([0 | 8]) + "; note\r\n[juNum:1]\r\nCOUNT( 0 )( 0 ) = v \r\n[Phrase1]\nnum=7\n=x\n[a\nk=v".encode("gbk"))
 
 
 def wave(fmt=1, channels=1, rate=22050, bits=16, frames=8, data_len=None, extra=b""):
