@@ -155,12 +155,9 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
   ByteReader r(std::span(data, size));
-  const uint8_t flags = r.Byte();
-  FuzzClient f({.spectator = (flags & 1) != 0, .auto_mode = (flags & 2) != 0});
-  if (!f.Start()) return 0;
-  if (!(flags & 4) && !f.SetUp()) return 0;
+  FuzzClient f(r.Byte());
+  if (!f.Open()) return 0;
   while (r.More())
     if (!Record(&f, r)) return 0;
   f.Step(16000);

@@ -159,7 +159,7 @@ WirePacket ProfilePacket(uint8_t seat, const std::string& account, uint64_t user
 
 }  // namespace
 
-FuzzClient::FuzzClient(const FuzzClientOptions& options) : options_(options) {
+FuzzClient::FuzzClient(uint8_t flags, bool proxy) : flags_(flags), proxy_(proxy) {
   World& w = TheWorld();
   w.Refresh();
   loop.SetVirtualSlice(0);
@@ -196,12 +196,12 @@ bool FuzzClient::Do(const std::function<void()>& f) {
 bool FuzzClient::Start() {
   const std::string port = std::to_string(TheWorld().server.Port());
   std::string line;
-  if (options_.spectator)
+  if ((flags_ & kWatch))
     line = "sam$key$127.0.0.1$" + port + "$一号桌$" + std::to_string(kWatchedUserId);
-  else if (options_.proxy)
+  else if (proxy_)
     line = "alice$key$10.0.0.7$4000$一号桌$5$127.0.0.1$" + port + "$user$secret$0$$$";
   else
-    line = "alice$key$127.0.0.1$" + port + "$一号桌$0$$0$$$" + (options_.auto_mode ? "1" : "0") + "$$$";
+    line = "alice$key$127.0.0.1$" + port + "$一号桌$0$$0$$$" + ((flags_ & kAutoMode) ? "1" : "0") + "$$$";
   if (!Do([&] { Form_Load(*client, line); })) return false;
   // The connection to the fuzz server (or proxy) is made on loopback: give
   // it real moments, as the virtual clock does not wait for descriptors.
@@ -216,14 +216,14 @@ bool FuzzClient::SetUp() {
   const char* names[] = {"alice", "bob", "carol", "dave"};
   if (!Deliver(MakePacket(18, 0, {0, 8, 0, 1}))) return false;
   for (int i = 0; i < 4; ++i) {
-    const std::string name = options_.spectator ? std::string(names[(i + 1) % 4]) : names[i];
+    const std::string name = (flags_ & kWatch) ? std::string(names[(i + 1) % 4]) : names[i];
     if (!Deliver(MakePacket(3, static_cast<uint8_t>(1 << i), {},
                             std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()))))
       return false;
   }
   for (int i = 0; i < 4; ++i) {
-    const uint8_t seat = !options_.spectator && i == 0 ? 15 : static_cast<uint8_t>(1 << i);
-    const std::string name = options_.spectator ? std::string(names[(i + 1) % 4]) : names[i];
+    const uint8_t seat = !(flags_ & kWatch) && i == 0 ? 15 : static_cast<uint8_t>(1 << i);
+    const std::string name = (flags_ & kWatch) ? std::string(names[(i + 1) % 4]) : names[i];
     if (!Deliver(ProfilePacket(seat, name, i == 2 ? kWatchedUserId : 1000 + static_cast<uint64_t>(i)))) return false;
   }
   return true;

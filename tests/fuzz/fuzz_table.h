@@ -33,22 +33,23 @@
 
 namespace tess::fuzz {
 
-struct FuzzClientOptions {
-  bool spectator = false;
-  bool auto_mode = false;
-  bool proxy = false;  // through a SOCKS5 proxy (the fuzz server stands in)
-};
+// A client target's flags (its input's first byte): bit 0 watch instead of
+// sitting, bit 1 automatic mode, bit 2 no table set-up (see Open).
+inline constexpr uint8_t kWatch = 1, kAutoMode = 2, kNoSetUp = 4;
 
 // The user id the spectator client watches; SetUp gives it to seat 2.
 inline constexpr uint64_t kWatchedUserId = 1002;
 
 class FuzzClient {
  public:
-  explicit FuzzClient(const FuzzClientOptions& options);
+  // `proxy`: through a SOCKS5 proxy (the fuzz server stands in for it).
+  explicit FuzzClient(uint8_t flags, bool proxy = false);
   ~FuzzClient();
 
   // Form_Load with a command line for the fuzz server; false once ended.
   bool Start();
+  // Start, then SetUp unless kNoSetUp.
+  bool Open() { return Start() && ((flags_ & kNoSetUp) || SetUp()); }
   // The login answer, four seat names and four profiles (seat 2's user id
   // kWatchedUserId), as a server sends them when the client joins.
   bool SetUp();
@@ -74,7 +75,8 @@ class FuzzClient {
   std::optional<std::string> ended;
 
  private:
-  FuzzClientOptions options_;
+  uint8_t flags_;
+  bool proxy_;
   // Every byte handed to the ring in this run and the packets taken out of
   // it so far, to count the dispatched types.
   std::vector<uint8_t> stream_;

@@ -3,7 +3,7 @@
 // take an answer or from one that cannot, between server messages that put
 // the client into a hand and out of it, with time passing.
 //
-// Input: a byte of flags (bit 0 watch; bit 1 no table set-up), then
+// Input: a byte of flags (bit 0 watch; bit 2 no table set-up), then
 // records, each an operation byte and its operands:
 //   op % 3 = 0  a datagram: a length n (mod 32) and n bytes; sent from a
 //               bound socket when op >= 0x80, else from an unbound one
@@ -55,13 +55,10 @@ struct Senders {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tess::fuzz;
-  if (size == 0) return 0;
   ByteReader r(std::span(data, size));
-  const uint8_t flags = r.Byte();
-  FuzzClient f({.spectator = (flags & 1) != 0});
+  FuzzClient f(r.Byte() & (kWatch | kNoSetUp));
   static Senders senders;  // after the first client made the runtime folder
-  if (!f.Start()) return 0;
-  if (!(flags & 2) && !f.SetUp()) return 0;
+  if (!f.Open()) return 0;
   while (r.More()) {
     const uint8_t op = r.Byte();
     bool alive = true;

@@ -127,8 +127,8 @@ def client_seeds():
 
 
 def snapshot_seeds():
-    for flags, name in ((0, "seated"), (1, "watching"), (2, "after-hand-start")):
-        prefix = bytes([flags]) + (bytes([1, 1, 1, 1, 1]) if flags & 2 else b"")
+    for flags, name in ((0, "seated"), (1, "watching"), (8, "after-hand-start")):
+        prefix = bytes([flags]) + (bytes([1, 1, 1, 1, 1]) if flags & 8 else b"")
         write("snapshot_fuzz", name, prefix + b"".join(pkt_fields(seat, (0, front, 0, back), body, aux_b=d)
                                                        for seat, d, front, back, body in hand_in_progress()))
 
@@ -154,7 +154,7 @@ def lobby_seeds():
 
     write("lobby_fuzz", "leave-request", bytes([0]) + dgram(771) + bytes([1, 20]))
     write("lobby_fuzz", "hand-query", bytes([0, 2, 4, 0, 2, 0, 1, 1, 1, 1, 0]) + dgram(1125) + dgram(1024))
-    write("lobby_fuzz", "connect", bytes([2]) + dgram(22) + bytes([1, 40]))
+    write("lobby_fuzz", "connect", bytes([4]) + dgram(22) + bytes([1, 40]))
     write("lobby_fuzz", "restore-minimise", bytes([0]) + dgram(0x112, 0xF120, bound=True) +
           dgram(0x112, 0xF020, bound=True) + dgram(0x112, 0xF012, bound=True))
     write("lobby_fuzz", "short-and-long", bytes([1]) + bytes([0, 5]) + b"12345" + bytes([0, 31]) + bytes(range(31)))

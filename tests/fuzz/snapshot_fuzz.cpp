@@ -3,7 +3,7 @@
 // reconnecting player or a joining spectator does, then plays on for a
 // while (the next draw and discard land on what the snapshot laid).
 //
-// Input: a byte of flags (bit 0 watch; bit 1 the hand start comes first,
+// Input: a byte of flags (bit 0 watch; bit 3 the hand start comes first,
 // dealer and dice from the next five bytes), then snapshot messages, each
 // AuxA, seat, AuxB, value(0..3) (8 bytes, high first), a length n and n
 // body bytes.
@@ -15,12 +15,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tess::fuzz;
-  if (size == 0) return 0;
   ByteReader r(std::span(data, size));
   const uint8_t flags = r.Byte();
-  FuzzClient f({.spectator = (flags & 1) != 0});
-  if (!f.Start() || !f.SetUp()) return 0;
-  if (flags & 2) {
+  FuzzClient f(flags & kWatch);
+  if (!f.Open()) return 0;
+  if (flags & 8) {
     const uint8_t dealer = static_cast<uint8_t>(1 << (r.Byte() % 4));
     std::array<int16_t, 4> dice{};
     for (int16_t& d : dice) d = static_cast<int16_t>(r.Byte() % 6 + 1);

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tess::fuzz;
   ByteReader r(std::span(data, size));
-  FuzzClient f({.proxy = true});
+  FuzzClient f(kNoSetUp, /*proxy=*/true);
   if (!f.Start()) return 0;
   while (r.More()) {
     if (!f.Feed(r.Bytes(r.Byte()))) return 0;
