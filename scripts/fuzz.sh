@@ -23,7 +23,10 @@ if [ "$which" = all ]; then targets=("${all[@]}"); else targets=("$which"); fi
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_FUZZ=ON
+  # -O1 with line tables only: quick to build (CI builds it within its
+  # fuzzing budget), fast enough to fuzz, and the reports name the lines.
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
+    -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DTESSALY_FUZZ=ON
 fi
 cmake --build "$build" --target "${targets[@]}"
 
