@@ -76,6 +76,9 @@ std::optional<std::vector<float>> DecodeWave(const std::string& path) {
   if (frames == 0) return std::nullopt;
   std::vector<float> samples(frames * kMixChannels);
   std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+  // A float file may hold any number: what is not a number is silence and
+  // the rest is kept to full scale, so one file cannot spoil the mix.
+  for (float& v : samples) v = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
   return samples;
 }
 

@@ -224,6 +224,25 @@ TEST_F(SoundTest, DeclaredChunkSizesBeyondTheFileAllocateNothingOfThatSize) {
   EXPECT_LT(seen, size_t{1} << 20);
 }
 
+// A float file's samples reach the mix as numbers within full scale: NaN is
+// silence, infinities and huge values are full scale.
+TEST_F(SoundTest, FloatSamplesOutsideFullScaleAreBounded) {
+  const std::vector<float> in = {std::nanf(""), INFINITY, 1e30f, -1e30f, -INFINITY, 0.5f};
+  std::string bytes = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x10\0\0\0\x03\0\x01\0", 8);
+  const uint32_t rate = kMixRate, byte_rate = kMixRate * 4;
+  bytes.append(reinterpret_cast<const char*>(&rate), 4).append(reinterpret_cast<const char*>(&byte_rate), 4);
+  bytes += std::string("\x04\0\x20\0", 4) + "data";
+  const uint32_t data_len = static_cast<uint32_t>(in.size() * 4);
+  bytes.append(reinterpret_cast<const char*>(&data_len), 4).append(reinterpret_cast<const char*>(in.data()), data_len);
+  const uint32_t riff_len = static_cast<uint32_t>(bytes.size() - 8);
+  bytes.replace(4, 4, reinterpret_cast<const char*>(&riff_len), 4);
+  WriteFile(Path("float.wav"), bytes);
+  const auto samples = DecodeWave(Path("float.wav"));
+  ASSERT_TRUE(samples);
+  const std::vector<float> want = {0, 0, 1, 1, 1, 1, -1, -1, -1, -1, 0.5f, 0.5f};
+  EXPECT_EQ(*samples, want);
+}
+
 TEST_F(SoundTest, OpeningWithoutAnAudioOutputFailsQuietly) {
   // "alsa" finds no card on a machine without sound hardware, and alsa-lib
   // would print its own errors; "none" is no driver at all.
