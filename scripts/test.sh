@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the Debian package
 # (as root), then the AddressSanitizer+UndefinedBehaviorSanitizer build, then
-# a bounded fuzz run.
+# every fuzz target for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -22,9 +22,6 @@ bash "$top/scripts/package-test.sh"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-san" --output-on-failure -j "$jobs"
 
-# The packet decoder under libFuzzer, for a bounded number of runs.
-CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_FUZZ=ON
-cmake --build "$top/build-fuzz" --target decode_fuzz
-mkdir -p "$top/build-fuzz/corpus"
-"$top/build-fuzz/tests/fuzz/decode_fuzz" -runs=50000 -max_total_time=60 "$top/build-fuzz/corpus"
-echo "fuzz: decode_fuzz ended without a fault"
+# Every fuzz target for a bounded time (build included, about 5 minutes);
+# scripts/fuzz.sh runs the long campaigns.
+"$top/scripts/fuzz.sh" all "${TESSALY_FUZZ_SECONDS:-10}"

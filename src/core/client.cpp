@@ -8,22 +8,6 @@
 #include "ui/main_form.h"
 
 namespace tess {
-namespace {
-
-// Socket bytes: to the proxy while the tunnel is being set up, else to
-// RecvRing.
-void OnSocketData(Client& c) {
-  std::vector<uint8_t> bytes = c.Winsock1.GetData();
-  if (!c.proxy.TunnelReady) {
-    // What the proxy leaves over is game data; arrival arms the receive
-    // task also when the proxy took every byte.
-    bytes = ProxyDataArrival(c.proxy, ProxyLinkOf(c), bytes);
-  }
-  if (Winsock1_DataArrival(c.packets, c.tick, bytes) == ArrivalResult::kOverflow)
-    FaultExit(c, "receive ring overflow");
-}
-
-}  // namespace
 
 Client::Client(EventLoop& l, const ClientOptions& o)
     : loop(l),
@@ -44,7 +28,7 @@ Client::Client(EventLoop& l, const ClientOptions& o)
   TimerBong.OnTimer = [this] { TimerBong_Timer(*this); };
   TimerKeepAlive.OnTimer = [this] { TimerKeepAlive_Timer(*this); };
   TimerChat.OnTimer = [this] { TimerChat_Timer(*this); };
-  Winsock1.OnDataArrival = [this](size_t) { OnSocketData(*this); };
+  Winsock1.OnDataArrival = [this](size_t) { ReceiveSocketBytes(*this, Winsock1.GetData()); };
   // The peer closed: the link watch notices the lost link by polling.
   Winsock1.OnClose = [this] { Winsock1.Close(); };
   window_channel = std::make_unique<LobbyChannel>(l, MainForm.caption);
@@ -52,6 +36,16 @@ Client::Client(EventLoop& l, const ClientOptions& o)
 }
 
 Client::~Client() = default;
+
+void ReceiveSocketBytes(Client& c, std::vector<uint8_t> bytes) {
+  if (!c.proxy.TunnelReady) {
+    // What the proxy leaves over is game data; arrival arms the receive
+    // task also when the proxy took every byte.
+    bytes = ProxyDataArrival(c.proxy, ProxyLinkOf(c), bytes);
+  }
+  if (Winsock1_DataArrival(c.packets, c.tick, bytes) == ArrivalResult::kOverflow)
+    FaultExit(c, "receive ring overflow");
+}
 
 void SetStatusLine(Client& c, int line, const std::string& text) {
   if (line < 0 || line > 1) return;

@@ -107,6 +107,9 @@ struct Client {
   SpectatorState watch;
 };
 
+// Bytes that arrived on the socket: to the proxy tunnel while it is being
+// set up, else to RecvRing (the fault exit when it overflows).
+void ReceiveSocketBytes(Client& c, std::vector<uint8_t> bytes);
 // Puts `text` on status line `line` (0 or 1) of Sysmsg, traced.
 void SetStatusLine(Client& c, int line, const std::string& text);
 // Empties both status lines.

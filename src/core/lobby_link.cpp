@@ -126,10 +126,12 @@ void Form_Resize(Client& c) {
 void InstallTableKeys(Client& c) {
   const std::pair<const char*, KeySource> sources[] = {
       {"Chat", KeySource::kChat}, {"Pic1", KeySource::kPic1}, {"Pic2", KeySource::kPic2}};
-  for (const auto& [name, source] : sources)
-    c.MainForm.At(name).on_key_down = [&c, source](Element&, const KeyEvent& k) {
+  for (const auto& entry : sources) {
+    const KeySource source = entry.second;  // a copy: clang cannot capture a structured binding
+    c.MainForm.At(entry.first).on_key_down = [&c, source](Element&, const KeyEvent& k) {
       TableKeyDown(c, k.key_code, source);
     };
+  }
 }
 
 void TableKeyDown(Client& c, int key_code, KeySource source) {

@@ -7,13 +7,6 @@
 #include <algorithm>
 
 namespace tess {
-namespace {
-
-// Under a virtual clock, how long (real milliseconds) a pass listens for
-// descriptors before it lets virtual time jump ahead.
-constexpr int kVirtualSliceMs = 1;
-
-}  // namespace
 
 Timer::Timer(EventLoop& loop, std::string name)
     : loop_(loop), name_(std::move(name)), order_(loop.next_timer_order_++) {
@@ -208,7 +201,7 @@ void EventLoop::Pass(int64_t deadline_ms) {
   const int64_t now = NowMs();
   const int64_t next = std::min(deadline_ms, NextTimerDue());
   if (clock_.IsVirtual()) {
-    bool dispatched = PollFds(next <= now ? 0 : kVirtualSliceMs);
+    bool dispatched = PollFds(next <= now ? 0 : virtual_slice_ms_);
     PumpSources();
     if (!dispatched && next != kForever && next > NowMs()) clock_.AdvanceTo(next);
   } else {

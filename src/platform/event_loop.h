@@ -134,6 +134,12 @@ class EventLoop {
   // True during WaitBlocking.
   bool Blocked() const { return blocked_depth_ > 0; }
 
+  // Under a VirtualClock: how long (real milliseconds) a pass looks for a
+  // ready descriptor before the clock jumps; 1 unless set. A fuzzer whose
+  // input arrives without real descriptors sets 0, so virtual time runs at
+  // full speed.
+  void SetVirtualSlice(int ms) { virtual_slice_ms_ = ms; }
+
   // Processes events until Quit is called.
   void Run();
   void Quit() { quit_ = true; }
@@ -186,6 +192,7 @@ class EventLoop {
   int next_id_ = 1;
   uint64_t next_timer_order_ = 0;
   bool quit_ = false;
+  int virtual_slice_ms_ = 1;
   uint64_t handler_runs_ = 0;
   int handler_depth_ = 0;
   int entry_depth_ = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/silent_sound_device.h"
@@ -20,16 +21,42 @@ float VolumeGain(int hundredths_db) {
   return static_cast<float>(std::pow(10.0, std::min(hundredths_db, kFullVolume) / 2000.0));
 }
 
+namespace {
+
+// True when every chunk of the RIFF file `b` lies inside the file. SDL
+// allocates what a chunk declares before it reads the chunk, so a few bytes
+// declaring 4 GB of sound would have it ask for 4 GB; such a file is
+// refused here (SDL would refuse it afterwards as cut short).
+bool ChunksInsideFile(const std::vector<uint8_t>& b) {
+  if (b.size() < 12) return false;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const uint64_t len = static_cast<uint64_t>(b[at + 4]) | static_cast<uint64_t>(b[at + 5]) << 8 |
+                         static_cast<uint64_t>(b[at + 6]) << 16 | static_cast<uint64_t>(b[at + 7]) << 24;
+    if (len > b.size() - at - 8) return false;
+    at += 8 + len + (len & 1);  // a chunk of odd length is padded to even
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<float>> DecodeWave(const std::string& path) {
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxWaveFileBytes) return std::nullopt;
+  std::vector<uint8_t> file(static_cast<size_t>(size));
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()))) return std::nullopt;
+  }
+  if (!ChunksInsideFile(file)) return std::nullopt;
   // A file cut short in its sound data is refused, not played in part.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_AudioSpec spec;
   Uint8* data = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &len)) return std::nullopt;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec, &data, &len))
+    return std::nullopt;
   SDL_AudioCVT cvt;
   // SDL converts in place, needs len_mult times the input as room and counts
   // it in an int.
@@ -49,6 +76,9 @@ std::optional<std::vector<float>> DecodeWave(const std::string& path) {
   if (frames == 0) return std::nullopt;
   std::vector<float> samples(frames * kMixChannels);
   std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+  // A float file may hold any number: what is not a number is silence and
+  // the rest is kept to full scale, so one file cannot spoil the mix.
+  for (float& v : samples) v = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
   return samples;
 }
 

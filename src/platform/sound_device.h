@@ -77,7 +77,8 @@ float VolumeGain(int hundredths_db);
 inline constexpr uintmax_t kMaxWaveFileBytes = 32u << 20;
 
 // Decodes the WAVE file at `path` into the mix format (kMixRate,
-// kMixChannels, float), at least one frame. Empty when the file cannot be
+// kMixChannels, float), at least one frame, every sample within -1..1 (a
+// float file's NaN as 0). Empty when the file cannot be
 // read or decoded, holds no sound, is larger than kMaxWaveFileBytes or is
 // cut short inside its sound data.
 // Needs no open device.

@@ -49,15 +49,26 @@ std::string LevelTitle(const HandResultRow& row) {
 }
 
 // The 64-bit little-endian result at packet bytes 16..23, negative when its
-// top byte is 129 or more; it must fit 32 bits.
-int32_t ResultOf(const Packet& p) {
+// top byte is 129 or more, then negated once more when `negate` (the sign
+// flag was 0). Worked out 64 bits wide; a result that does not fit 32 bits,
+// before or after the negation (-2^31 negated), is a fault.
+int32_t ResultOf(const Packet& p, bool negate) {
   const bool negative = p[23] >= 129;
   uint64_t v = 0;
   for (int i = 23; i >= 16; --i) v = v << 8 | static_cast<uint8_t>(negative ? ~p[i] : p[i]);
-  const int64_t result = negative ? -static_cast<int64_t>(v + 1) : static_cast<int64_t>(v);
+  int64_t result = negative ? -static_cast<int64_t>(v + 1) : static_cast<int64_t>(v);
+  if (negate && result != std::numeric_limits<int64_t>::min()) result = -result;  // the minimum fails below
   if (result < std::numeric_limits<int32_t>::min() || result > std::numeric_limits<int32_t>::max())
     throw HandlerFault("a hand result that does not fit 32 bits");
   return static_cast<int32_t>(result);
+}
+
+// One more win or loss. The counts come from the server's profile; one
+// already at the 32-bit top cannot grow, the fault the original arithmetic
+// would meet.
+void CountOneMore(int32_t& count) {
+  if (count == std::numeric_limits<int32_t>::max()) throw HandlerFault("a win or loss count past 32 bits");
+  ++count;
 }
 
 classIniFile HistoryFile(const Client& c) {
@@ -136,9 +147,7 @@ void OnHandResult(Client& c) {
   s.HandUnsettled = false;
   s.view.State[v].clear();
   s.view.State[v + 4].clear();
-  int32_t score = ResultOf(g.LastPacket);
-  if (g.info.value[1] == 0) score = -score;
-  g.custom[v].HandScore = score;
+  g.custom[v].HandScore = ResultOf(g.LastPacket, g.info.value[1] == 0);
   if (++s.ResultCount != 4) return;
   s.ResultCount = 0;
   for (const SeatState& seat : g.custom)
@@ -192,12 +201,12 @@ void SettleHand(Client& c) {
     const std::string unit = UnitOf(rows[v]);
     p.Coins = std::max(0.0, p.Coins + money);
     if (someone_paid) {
-      if (rows[v][4] == 1) ++p.Losses;
-      else if (v == c.play.WinnerView) ++p.Wins;
+      if (rows[v][4] == 1) CountOneMore(p.Losses);
+      else if (v == c.play.WinnerView) CountOneMore(p.Wins);
     } else if (money > 0) {
-      ++p.Wins;
+      CountOneMore(p.Wins);
     } else if (money < 0) {
-      ++p.Losses;
+      CountOneMore(p.Losses);
     }
     p.Points += money;
     if (p.Points < 0) p.Points = 1;

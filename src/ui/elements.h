@@ -244,7 +244,6 @@ class Desktop {
   std::vector<std::unique_ptr<Form>> forms_;
   std::vector<Form*> raise_order_;
   Element* captured_ = nullptr;
-  double captured_x0_ = 0, captured_y0_ = 0;
   Element* last_down_ = nullptr;
   int64_t last_down_ms_ = -1000000;
   bool dbl_pending_ = false;

@@ -1,5 +1,6 @@
 #include "platform/sound_device.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -197,6 +198,49 @@ TEST_F(SoundTest, MissingOrCorruptFilesGiveNoBuffer) {
   // The same device still takes a good file afterwards.
   WriteFile(Path("good.wav"), good);
   EXPECT_NE(sdl->CreateBuffer(Path("good.wav")), 0);
+}
+
+// What a file declares does not size what is allocated: a data chunk of
+// 0xFFFFFFEE bytes in a file of 76 makes no allocation beyond the file's
+// own bytes (SDL's allocations are watched through its memory functions).
+TEST_F(SoundTest, DeclaredChunkSizesBeyondTheFileAllocateNothingOfThatSize) {
+  static SDL_malloc_func real_malloc;
+  static SDL_calloc_func real_calloc;
+  static SDL_realloc_func real_realloc;
+  static SDL_free_func real_free;
+  static size_t largest;
+  SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+  SDL_SetMemoryFunctions([](size_t n) { largest = std::max(largest, n); return real_malloc(n); },
+                         [](size_t k, size_t n) { largest = std::max(largest, k * n); return real_calloc(k, n); },
+                         [](void* p, size_t n) { largest = std::max(largest, n); return real_realloc(p, n); },
+                         [](void* p) { real_free(p); });
+  std::string bytes = WaveBytes({11025, 2, 8}, Constant(0.5, 16));
+  bytes.replace(40, 4, std::string("\xEE\xFF\xFF\xFF", 4));  // the data chunk's length
+  WriteFile(Path("declares_4gb.wav"), bytes);
+  largest = 0;
+  EXPECT_FALSE(DecodeWave(Path("declares_4gb.wav")));
+  const size_t seen = largest;
+  SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
+  EXPECT_LT(seen, size_t{1} << 20);
+}
+
+// A float file's samples reach the mix as numbers within full scale: NaN is
+// silence, infinities and huge values are full scale.
+TEST_F(SoundTest, FloatSamplesOutsideFullScaleAreBounded) {
+  const std::vector<float> in = {std::nanf(""), INFINITY, 1e30f, -1e30f, -INFINITY, 0.5f};
+  std::string bytes = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x10\0\0\0\x03\0\x01\0", 8);
+  const uint32_t rate = kMixRate, byte_rate = kMixRate * 4;
+  bytes.append(reinterpret_cast<const char*>(&rate), 4).append(reinterpret_cast<const char*>(&byte_rate), 4);
+  bytes += std::string("\x04\0\x20\0", 4) + "data";
+  const uint32_t data_len = static_cast<uint32_t>(in.size() * 4);
+  bytes.append(reinterpret_cast<const char*>(&data_len), 4).append(reinterpret_cast<const char*>(in.data()), data_len);
+  const uint32_t riff_len = static_cast<uint32_t>(bytes.size() - 8);
+  bytes.replace(4, 4, reinterpret_cast<const char*>(&riff_len), 4);
+  WriteFile(Path("float.wav"), bytes);
+  const auto samples = DecodeWave(Path("float.wav"));
+  ASSERT_TRUE(samples);
+  const std::vector<float> want = {0, 0, 1, 1, 1, 1, -1, -1, -1, -1, 0.5f, 0.5f};
+  EXPECT_EQ(*samples, want);
 }
 
 TEST_F(SoundTest, OpeningWithoutAnAudioOutputFailsQuietly) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/client.h"
 #include "core/ini_file.h"
@@ -89,6 +90,33 @@ TEST_F(Settlement, ResultsReadAsSignedSixtyFourBitNumbers) {
   EXPECT_NE(t.h.ended->find("fault"), std::string::npos);
 }
 
+// The extremes of 32 bits, as sent and negated by a sign flag of 0: -2^31
+// fits, its negation does not (the fault exit, never a wrapped number).
+TEST(HandResultBounds, NegatedResultsOutsideThirtyTwoBitsTakeTheFaultExit) {
+  struct Case {
+    std::array<uint8_t, 8> bytes;
+    int16_t sign;
+    std::optional<int32_t> stored;  // nullopt: the fault exit
+  };
+  const std::array<uint8_t, 8> min32{0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::array<uint8_t, 8> max32{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
+  const std::array<uint8_t, 8> min64{0, 0, 0, 0, 0, 0, 0, 0x80};
+  for (const Case& k : {Case{min32, 1, INT32_MIN}, Case{min32, 0, std::nullopt}, Case{max32, 1, INT32_MAX},
+                        Case{max32, 0, -INT32_MAX}, Case{min64, 0, std::nullopt}, Case{min64, 1, std::nullopt}}) {
+    TableScript t;
+    ASSERT_TRUE(t.SeatAt(kOwn));
+    ASSERT_TRUE(t.Deliver(HandStartMsg(kRight, {1, 1, 1, 1})));
+    const bool alive = t.Deliver(ResultMsg(kTop, k.bytes, k.sign));
+    EXPECT_EQ(alive, k.stored.has_value()) << k.sign << " " << int{k.bytes[3]};
+    if (k.stored) {
+      EXPECT_EQ(t.c().game.custom[2].HandScore, *k.stored);
+    } else {
+      ASSERT_TRUE(t.h.ended);
+      EXPECT_NE(t.h.ended->find("fault"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(Settlement, FourZeroResultsAreADrawnHandWithAFifteenSecondCountdown) {
   c().tick.AutoMode = true;  // still 15 seconds
   for (uint8_t seat : {kOwn, kRight, kTop, kLeft}) ASSERT_TRUE(t.Deliver(ResultMsg(seat, 0)));
@@ -159,6 +187,20 @@ TEST_F(Settlement, NoTaxTablesShowAnEmptyLineAndNobodyPaidCountsByMoney) {
   EXPECT_EQ(State(0)[25], "");
   EXPECT_EQ(c().game.players[3].Wins, 1);
   EXPECT_EQ(c().game.players[0].Losses, 1);
+}
+
+// Win and loss counts come from the profile: one at the 32-bit top that the
+// hand would raise is the fault exit, not a wrapped count.
+TEST_F(Settlement, ACountAtTheThirtyTwoBitTopTakesTheFaultExit) {
+  ProfileFields bob;
+  bob.account = "bob";
+  bob.wins = INT32_MAX;
+  ASSERT_TRUE(t.Deliver(ProfileMsg(kRight, bob)));
+  ASSERT_EQ(c().game.players[3].Wins, INT32_MAX);
+  for (uint8_t seat : {kOwn, kRight, kTop, kLeft}) ASSERT_TRUE(t.Deliver(ResultMsg(seat, seat == kRight ? 6 : -2)));
+  EXPECT_FALSE(t.Deliver(SettlementMsg({{kOwn, {}, -200}, {kRight, {}, 600}, {kTop, {}, -200}, {kLeft, {}, -200}})));
+  ASSERT_TRUE(t.h.ended);
+  EXPECT_NE(t.h.ended->find("fault"), std::string::npos);
 }
 
 TEST_F(Settlement, ContinueSendsOnePacketHoweverOftenItIsPressed) {
