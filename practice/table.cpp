@@ -266,11 +266,18 @@ void Table::Reconnect(int conn, const Packet& p) {
     ++st.profile.disconnects;
     Send(conn, ReconnectAnswer(true));
     if (in_hand_) SendSnapshot(conn, s);
+    else if (!st.ready) ResendHandEnd(conn);
     return;
   }
   Send(conn, ReconnectAnswer(false));
   drops_.push_back(conn);
   c.role = Role::kGone;
+}
+
+// A seat that comes back before it has continued lost the end of the hand
+// with its connection: the reveal, the results and the settlement again.
+void Table::ResendHandEnd(int conn) {
+  for (const Packet& p : hand_end_) Send(conn, p);
 }
 
 // The joining flow of one seated client: the other three as provisional
@@ -387,6 +394,7 @@ void Table::StartHand(int64_t now) {
   discarder_ = -1;
   discards_this_hand_ = 0;
   in_hand_ = true;
+  hand_end_.clear();
   for (Seat& s : seats_) s.ready = false;
   SendToAll(HandStart(dealer_, dice_, hand_number_, repeats_));
   Schedule(Step::kDeal, now + options_.dice_ms);
@@ -558,15 +566,16 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
   for (int s = 0; s < 4; ++s)
     for (size_t i = 0; i < shown[s].size(); i += 4) {
       const size_t n = std::min<size_t>(4, shown[s].size() - i);
-      SendToAll(Reveal(s, std::vector<Tile>(shown[s].begin() + static_cast<std::ptrdiff_t>(i),
-                                            shown[s].begin() + static_cast<std::ptrdiff_t>(i + n)),
-                       wall_tiles));
+      hand_end_.push_back(Reveal(s, std::vector<Tile>(shown[s].begin() + static_cast<std::ptrdiff_t>(i),
+                                                      shown[s].begin() + static_cast<std::ptrdiff_t>(i + n)),
+                                 wall_tiles));
     }
   const std::array<int64_t, 4> money = score ? score->money : std::array<int64_t, 4>{};
-  for (int s = 0; s < 4; ++s) SendToAll(HandResult(s, money[s]));
+  for (int s = 0; s < 4; ++s) hand_end_.push_back(HandResult(s, money[s]));
   std::array<std::string, 4> levels;
   for (int s = 0; s < 4; ++s) levels[s] = seats_[s].profile.level;
-  if (score) SendToAll(Settlement(*score, levels));
+  if (score) hand_end_.push_back(Settlement(*score, levels));
+  for (const Packet& p : hand_end_) SendToAll(p);
   for (int s = 0; s < 4; ++s) {
     Profile& p = seats_[s].profile;
     p.coins = std::max<int64_t>(0, p.coins + money[s]);
@@ -591,7 +600,9 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
     repeats_ = 0;
   }
   in_hand_ = false;
-  for (int s = 0; s < 4; ++s) seats_[s].ready = !SeatLive(s);
+  // A seat whose connection is lost is waited for too: it may come back
+  // within the wait and take the end of the hand it missed.
+  for (Seat& st : seats_) st.ready = false;
   const bool last = options_.hands > 0 && hand_number_ >= options_.hands;
   Schedule(last ? Step::kEndGame : Step::kReadyTimeout, now + options_.ready_ms);
 }

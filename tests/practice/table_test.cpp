@@ -382,6 +382,50 @@ TEST(PracticeTable, AReconnectWithTheSeatsTagResumesWithASnapshot) {
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeDiscard); }));
 }
 
+// A seat whose connection is lost before the end of the hand is waited
+// for; back before the table goes on, it gets the reveal, the results and
+// the settlement it missed, and its continue starts the next hand.
+TEST(PracticeTable, ASeatBackAfterItsHandEndedGetsTheEndItMissed) {
+  const TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
+  TableHarness h(o);
+  h.SeatAll();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+  const Packet tagged = h.Of(3, kTypeDraw)[0];
+  h.table.Disconnect(3, h.now);
+  h.Clear();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+  EXPECT_FALSE(h.Got(3, kTypeHandResult));
+  for (int s : {0, 1, 3}) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+  h.now += o.ready_ms - 1;
+  h.table.Advance(h.now);
+  h.Pump();
+  EXPECT_FALSE(h.Got(1, kTypeHandStart)) << "the table waits for the seat that is away";
+
+  Packet back = Login("p2", "", kTypeReconnect);
+  back[kOffTag] = tagged[kOffTag];
+  back[kOffTag + 1] = tagged[kOffTag + 1];
+  h.Receive(10, back);
+  ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
+  EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
+  EXPECT_FALSE(h.Got(10, kTypeSnapshot));
+  auto ending = [](const std::vector<Packet>& packets) {
+    std::vector<Packet> out;
+    for (Packet p : packets)
+      if (p[kOffType] == kTypeHandReveal || p[kOffType] == kTypeHandResult || p[kOffType] == kTypeSettlement) {
+        p[kOffTag] = p[kOffTag + 1] = 0;
+        out.push_back(p);
+      }
+    return out;
+  };
+  const std::vector<Packet> missed = ending(h.got[10]);
+  EXPECT_EQ(missed.size(), 16u + 4 + 1);
+  EXPECT_EQ(missed, ending(h.got[1]));
+  h.Receive(10, Message(kTypePlayerQuit, 2, {0, 0, 0, 1}));
+  EXPECT_EQ(h.table.NextDue(), h.now) << "all four have continued";
+  ASSERT_TRUE(h.Step());
+  EXPECT_TRUE(h.Got(10, kTypeHandStart));
+}
+
 // A seat's account logging in afresh during the hand gets the joining
 // flow, then the wild tile and indicator the snapshot needs, then the
 // snapshot.
