@@ -364,6 +364,35 @@ TEST(LinkLoss, DuringAHandTheClientReconnectsWhenTheServerIsBack) {
   EXPECT_FALSE(h.ended);
 }
 
+// A connection lost in the middle of a packet: the part of it that came is
+// dropped with the connection, and the reconnect answer is read whole.
+TEST(LinkLoss, APacketCutByTheLossIsDroppedAndTheReconnectAnswerReadWhole) {
+  ClientHarness h;
+  Deadline deadline(h, 60000);
+  ASSERT_TRUE(LogInWith(h, h.PlayerLine(), LoginAnswer(1)));
+  BeginHand(h);
+  ServerPacket cut;
+  cut.type = 8;
+  const PacketBytes whole = Encode(cut);
+  ASSERT_TRUE(h.server.SendRaw(std::vector<uint8_t>(whole.begin(), whole.begin() + 100)));
+  Client& c = *h.client;
+  ASSERT_TRUE(h.RunUntil([&] { return RecvPendingBytes(c.packets) == 100; }, 5000));
+  h.server.CloseClient();
+  const size_t before = h.server.ReceivedCount();
+  ASSERT_TRUE(h.RunUntil([&] {
+    for (const ServerPacket& p : ReceivedFrom(h, before))
+      if (p.type == 28) return true;
+    return false;
+  }, 30000));
+  ServerPacket answer;
+  answer.type = 29;
+  answer.value = {0, 0, 0, 1};
+  ASSERT_TRUE(Answer(h, answer));
+  EXPECT_EQ(c.MainForm.At("Sysmsg", 0).caption, "正在重连服务器，请等待...！");
+  EXPECT_TRUE(c.conn.Reconnected);
+  EXPECT_FALSE(h.ended);
+}
+
 TEST(LinkLoss, ARefusedReconnectEndsTheProgram) {
   ClientHarness h;
   ASSERT_TRUE(LogInWith(h, h.PlayerLine(), LoginAnswer(1)));
