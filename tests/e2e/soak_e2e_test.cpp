@@ -120,22 +120,13 @@ class PracticeSoak : public testing::Test {
   // and a stalled one by the stall; a seat whose connection is lost is
   // played at once.
   bool StartServer() {
-    const std::string scale = std::to_string(time_scale);
-    if (!server.Start(ChildOptions{{TESSALY_PRACTICE_SERVER, "--port", "0", "--hands", std::to_string(hands), "--seed",
-                                    std::to_string(seed), "--turn-seconds", "1", "--timeout-limit", "0",
-                                    "--answer-ms", "60000", "--pace-ms", "300", "--dice-ms", "2500", "--deal-ms",
-                                    "1500", "--ready-ms", "60000", "--time-scale", scale, "--events", "--log",
-                                    out_dir + "/server.log"},
-                                   {}, false, true, false}))
-      return false;
-    server.WaitForLine("\x01", 3000);
-    if (server.Lines().empty()) return false;
-    std::istringstream first(server.Lines()[0]);
-    std::string word;
-    int port = 0;
-    first >> word >> port;
-    server_port = static_cast<uint16_t>(port);
-    return word == "listening";
+    server_port = static_cast<uint16_t>(StartPracticeServer(
+        server, TESSALY_PRACTICE_SERVER,
+        {"--port", "0", "--hands", std::to_string(hands), "--seed", std::to_string(seed), "--turn-seconds", "1",
+         "--timeout-limit", "0", "--answer-ms", "60000", "--pace-ms", "300", "--dice-ms", "2500", "--deal-ms", "1500",
+         "--ready-ms", "60000", "--time-scale", std::to_string(time_scale), "--events", "--log",
+         out_dir + "/server.log"}));
+    return server_port != 0;
   }
 
   ChildOptions ClientOptions(int n) const {

@@ -39,6 +39,14 @@ Packet Login(const std::string& account, const std::string& key = "", int type =
   return p;
 }
 
+// A reconnect of `account` with the connection tag that `received` carries.
+Packet ReconnectWithTagOf(const std::string& account, const Packet& received) {
+  Packet p = Login(account, "", kTypeReconnect);
+  p[kOffTag] = received[kOffTag];
+  p[kOffTag + 1] = received[kOffTag + 1];
+  return p;
+}
+
 Packet Message(int16_t type, int seat, std::array<int16_t, 4> values) {
   MessageRecord m;
   m.MsgType = type;
@@ -361,10 +369,7 @@ TEST(PracticeTable, AReconnectWithTheSeatsTagResumesWithASnapshot) {
   EXPECT_EQ(Value(h.Of(9, kTypeReconnectReply)[0], 3), 0);
   EXPECT_EQ(h.dropped, std::vector<int>{9});
 
-  Packet again = Login("p2", "", kTypeReconnect);
-  again[kOffTag] = any[kOffTag];
-  again[kOffTag + 1] = any[kOffTag + 1];
-  h.Receive(10, again);
+  h.Receive(10, ReconnectWithTagOf("p2", any));
   ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
   EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
   const std::vector<Packet> snap = h.Of(10, kTypeSnapshot);
@@ -401,10 +406,7 @@ TEST(PracticeTable, ASeatBackAfterItsHandEndedGetsTheEndItMissed) {
   h.Pump();
   EXPECT_FALSE(h.Got(1, kTypeHandStart)) << "the table waits for the seat that is away";
 
-  Packet back = Login("p2", "", kTypeReconnect);
-  back[kOffTag] = tagged[kOffTag];
-  back[kOffTag + 1] = tagged[kOffTag + 1];
-  h.Receive(10, back);
+  h.Receive(10, ReconnectWithTagOf("p2", tagged));
   ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
   EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
   EXPECT_FALSE(h.Got(10, kTypeSnapshot));
