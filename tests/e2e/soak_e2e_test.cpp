@@ -247,6 +247,8 @@ TEST_F(PracticeSoak, EveryClientEndsEveryHandWithTheServersResultsThroughAFlakyN
   report << "\nsoak: hands whose results differ between a client and the server: " << differing << "\n" << details.str();
   std::printf("%s", report.str().c_str());
   std::ofstream(out_dir + "/soak-report.txt") << report.str();
+  std::ofstream faults(out_dir + "/faults.log");
+  for (const std::string& line : counts.log) faults << line << "\n";
 
   EXPECT_EQ(static_cast<int>(expected.size()), hands);
   EXPECT_EQ(differing, 0);

@@ -42,7 +42,6 @@ struct FaultProxy::Link {
   std::vector<uint8_t> partial[2];  // packet assembly: [0] from the server, [1] from the client
   int draws = 0;
   int64_t stalled_until = 0;
-  bool server_gone = false;   // half-open: the client's next bytes get a reset
   bool server_ended = false;  // the server closed: deliver what is queued, then close
   bool closed = false;
 };
@@ -158,13 +157,7 @@ bool FaultProxy::ReadSide(Link& link, bool from_client) {
   const ssize_t n = recv(from_client ? link.client_fd : link.server_fd, buf, sizeof buf, 0);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
   if (n <= 0) return false;
-  if (from_client && link.server_gone) {
-    // The host that forgot this connection answers its next bytes with a reset.
-    Reset(link.client_fd);
-    link.client_fd = -1;
-    CloseLink(link);
-    return true;
-  }
+  if (link.client_fd < 0) return true;  // half-open: what the server sends goes nowhere
   std::deque<Link::Piece>& queue = from_client ? link.to_server : link.to_client;
   const int64_t now = NowMs();
   int64_t due = queue.empty() ? now : std::max(now, queue.back().due_ms);
@@ -223,6 +216,7 @@ void FaultProxy::OnPacket(Link& link, bool from_client, const std::vector<uint8_
       kill_account_.clear();
       std::lock_guard<std::mutex> lock(mu_);
       ++counts_.faults["kill"];
+      counts_.log.push_back("hand " + std::to_string(counts_.hands_seen) + ": kill " + link.account);
       kill_requests_.push_back(link.account);
     }
     return;
@@ -264,6 +258,8 @@ void FaultProxy::Inject(Link& link) {
     std::lock_guard<std::mutex> lock(mu_);
     ++counts_.faults[fault_kind_];
     if (fault_kind_ != "stall") ++counts_.drops[link.account];
+    counts_.log.push_back("hand " + std::to_string(counts_.hands_seen) + ": " + fault_kind_ + " " + link.account +
+                          " at draw " + std::to_string(link.draws));
   }
   if (fault_kind_ == "cut") return CloseLink(link);
   if (fault_kind_ == "stall") {
@@ -271,10 +267,10 @@ void FaultProxy::Inject(Link& link) {
     link.stalled_until = NowMs() + static_cast<int64_t>(clock_ms / plan_.time_scale);
     return;
   }
-  // Half-open: the server's side is gone; nothing more reaches the client.
-  close(link.server_fd);
-  link.server_fd = -1;
-  link.server_gone = true;
+  // Half-open: the client's side is reset; the server's stays open and
+  // hears nothing more, until the server closes it.
+  Reset(link.client_fd);
+  link.client_fd = -1;
   link.to_client.clear();
   link.to_server.clear();
 }

@@ -9,9 +9,13 @@
 //   hand (the client reconnects);
 // - stall: nothing passes either way on a seat's connection for longer than
 //   the keep-alive period, then everything goes on;
-// - half-open: the server's side is closed while the client's stays open
-//   and silent; the client's next bytes (its keep-alive at the latest) are
-//   answered with a reset, as a host that forgot the connection does;
+// - half-open: the client's side is reset while the server's stays open
+//   and silent, as when the client's host lost the connection: the server
+//   holds a seat connection nobody is behind until the client comes back.
+//   (The other way round, the server's side gone and the client's left
+//   silent, a client at the table would notice only by its five-minute
+//   silence limit, which gives up the table: it sends no keep-alive once
+//   seated, and nothing else while it is offered nothing.)
 // - kill: when a client continues after a hand, the proxy asks its owner
 //   to kill that client and start it again (TakeKillRequests).
 //
@@ -48,6 +52,7 @@ struct FaultCounts {
   std::map<std::string, int> drops;       // connections lost (cut, half-open) per account
   std::map<std::string, int> reconnects;  // answers 29 accepted, per account
   int hands_seen = 0;
+  std::vector<std::string> log;  // one line per fault but splits: hand, kind, account, draw
 };
 
 class FaultProxy {
