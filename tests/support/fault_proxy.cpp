@@ -212,7 +212,7 @@ void FaultProxy::OnPacket(Link& link, bool from_client, const std::vector<uint8_
       const auto end = std::find(p.begin() + 16, p.begin() + 32, 0);
       link.account.assign(p.begin() + 16, end);
     }
-    if (type == kTypeContinue && p[14] == 1 && !kill_account_.empty() && link.account == kill_account_) {
+    if (type == kTypeContinue && p[15] == 1 && !kill_account_.empty() && link.account == kill_account_) {
       kill_account_.clear();
       std::lock_guard<std::mutex> lock(mu_);
       ++counts_.faults["kill"];
