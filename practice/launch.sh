@@ -6,7 +6,26 @@
 #
 #   practice/launch.sh BUILD_DIR [--hands N] [--headless] [--out DIR]
 #                      [--seed N] [--port N] [--watch N [--watch-late]]
-#                      [--time-scale X] [SERVER_OPTIONS...]
+#                      [--time-scale X]
+#                      [--turn-seconds 1-15]
+#                      [--opponents clients|easy|normal|hard]
+#                      [SERVER_OPTIONS...]
+#
+# The user's table never hides itself (timeout limit 0 unless
+# --timeout-limit says otherwise) and gives 15 s a turn unless
+# --turn-seconds says otherwise. The practice ends when the user's client
+# hands the screen back to the lobby (the exit button and its
+# confirmation, or the answer to the game's goodbye), when its window
+# closes or on Ctrl+C; headless, when the game ends. Then every process is
+# stopped and a summary printed: hands played, each player's total, the
+# output folder. Each client's program directory gets the shipped
+# chat.ini (quick and voice phrases) unless it holds one already.
+#
+# --opponents: who plays the other three seats. easy, normal and hard are
+# the server's own players, so only the user's client starts; clients starts
+# three automatic clients as well. Default: hard when a person plays (the
+# strongest opponents, and one window's worth of work for the machine),
+# clients when headless (a run with nobody at the table tests four clients).
 #
 # With --watch N a spectator client watches client N's seat (0 is the
 # user's; the clients log in in the order 1, 2, 3, 0, so client N holds
@@ -33,6 +52,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
 hands="" headless=0 out="" port=0 seed="" watch="" watch_late=0
+turn_seconds="" opponents=""
 server_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -44,6 +64,8 @@ while [ $# -gt 0 ]; do
     --watch) watch=$2; shift 2 ;;
     --watch-late) watch_late=1; shift ;;
     --time-scale) time_scale=$2; shift 2 ;;
+    --turn-seconds) turn_seconds=$2; shift 2 ;;
+    --opponents) opponents=$2; shift 2 ;;
     *) server_args+=("$1"); shift ;;
   esac
 done
@@ -57,8 +79,31 @@ if ! [[ "$time_scale" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! awk -v x="$time_sc
   echo "practice: --time-scale takes a decimal from 0.001 to 1000" >&2; exit 2
 fi
 export TESSALY_TIME_SCALE="$time_scale"
+# A number option outside its range stops the launcher before anything starts.
+in_range() {
+  local option=$1 value=$2 low=$3 high=$4
+  if ! [[ "$value" =~ ^[0-9]{1,6}$ ]] || [ "$value" -lt "$low" ] || [ "$value" -gt "$high" ]; then
+    echo "practice: $option takes a number $low-$high" >&2
+    exit 2
+  fi
+}
+[ -z "$hands" ] || in_range --hands "$hands" 1 999999
+# The login answer carries the turn time in four bits.
+[ -z "$turn_seconds" ] || in_range --turn-seconds "$turn_seconds" 1 15
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 if [ "$headless" = 1 ] && [ -z "$hands" ]; then hands=3; fi
+if [ -z "$opponents" ]; then if [ "$headless" = 1 ]; then opponents=clients; else opponents=hard; fi; fi
+case "$opponents" in
+  clients|easy|normal|hard) ;;
+  *) echo "practice: --opponents takes clients, easy, normal or hard" >&2; exit 2 ;;
+esac
+# The clients that start: the user's alone when the server plays the others.
+clients="1 2 3 0"
+[ "$opponents" = clients ] || clients=0
+case "$watch" in
+  ""|0) ;;
+  *) [ "$opponents" = clients ] || { echo "practice: --watch $watch needs --opponents clients" >&2; exit 2; } ;;
+esac
 [ -n "$out" ] || out="$(pwd)/practice-out/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out/table"
 out=$(cd "$out" && pwd)
@@ -87,7 +132,23 @@ cleanup() {
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$runtime"
+  summary
   echo "practice: the table's output is in $out"
+}
+# Hands played and each player's total in coins, from the server's hand
+# lines ("hand K ... results M0 M1 M2 M3" by server seat). Client N holds
+# server seat (N + 3) mod 4; against the server's players the user holds
+# seat 0 and bot N seat N.
+summary() {
+  local user_seat=3
+  [ "$opponents" = clients ] || user_seat=0
+  awk -v user="$user_seat" '
+    /^hand / { hands++; for (i = 1; i < NF; i++) if ($i == "results") for (s = 0; s < 4; s++) total[s] += $(i + 1 + s) }
+    END {
+      printf "practice: %d hand%s played; totals in coins: you %+d", hands, hands == 1 ? "" : "s", total[user]
+      for (n = 1; n <= 3; n++) printf ", bot %d %+d", n, total[user == 3 ? n - 1 : n]
+      printf "\n"
+    }' "$out/server.out" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -97,7 +158,12 @@ args=(--port "$port" --log "$out/server.log" --events)
 [ -n "$seed" ] && args+=(--seed "$seed")
 [ -n "$hands" ] && args+=(--hands "$hands")
 args+=(--time-scale "$time_scale")
+args+=(--opponents "$opponents")
 [ "$headless" = 1 ] && args+=(--turn-seconds 1 --timeout-limit 0 --answer-ms 3000 --pace-ms 500 --ready-ms 8000)
+# A person at the table: the longest turn the protocol carries, and a
+# window that never hides itself after missed turns.
+[ "$headless" = 0 ] && args+=(--turn-seconds 15 --timeout-limit 0)
+[ -n "$turn_seconds" ] && args+=(--turn-seconds "$turn_seconds")
 # A spectator pauses after every draw, discard and claim: the table waits
 # long enough for it to keep up.
 [ -n "$watch" ] && args+=(--pace-ms 2500)
@@ -121,7 +187,7 @@ ln -sfn "$build/common" "$out/table/common"
 # start-up, so all lobbies stand before the first client starts.
 lobby_title() { if [ "$1" = 0 ]; then echo Orvane; else echo "PracticeLobby$1"; fi; }
 client_title() { if [ "$1" = 0 ]; then echo Tessaly; else echo "PracticeBot$1"; fi; }
-for n in 0 1 2 3; do
+for n in $clients; do
   "$lobby_bin" --title "$(lobby_title "$n")" --client "$(client_title "$n")" < /dev/null > "$out/lobby$n.log" 2>&1 &
   pids+=("$!")
   for _ in $(seq 50); do grep -q '^ready' "$out/lobby$n.log" 2>/dev/null && break; sleep 0.1; done
@@ -129,12 +195,14 @@ done
 start_client() {
   local n=$1 line
   mkdir -p "$out/table/seat$n"
+  give_chat_phrases "$out/table/seat$n"
   if [ "$n" = 0 ]; then
     line="player\$practice\$127.0.0.1\$$port\$练习桌\$0\$\$0\$\$\$0\$\$\$"
   else
     line="bot$n\$practice\$127.0.0.1\$$port\$练习桌\$0\$\$0\$\$\$1\$$(lobby_title "$n")\$$(client_title "$n")\$"
   fi
   local env=(TESSALY_HOME="$out/table/seat$n" TESSALY_TRACE="$out/trace$n.jsonl")
+  env+=(TESSALY_SCENE="$out/scene$n.json")
   if [ "$n" != 0 ] && [ "$n" = "$watch" ]; then env+=(TESSALY_SHOTS="$out/watched-shot"); fi
   if [ "$n" = 0 ]; then
     env+=(TESSALY_SHOTS="$out/table-shot")
@@ -148,20 +216,35 @@ start_client() {
   [ "$n" = "$watch" ] && watched_pid=$client_pid
   return 0
 }
+# Each client's quick and voice phrases: the shipped chat.ini, unless its
+# folder holds one already (a user's edited copy is kept). A copy that
+# fails is reported; the table starts all the same.
+give_chat_phrases() {
+  [ -e "$1/chat.ini" ] && return 0
+  cp "$build/src/chat.ini" "$1/chat.ini" 2>/dev/null ||
+    echo "practice: cannot copy chat.ini into $1; that client's quick phrases stay empty" >&2
+}
+spectator_title() { if [ "$watch" = 0 ]; then echo "Tessaly - 旁观 (watching you)"; else echo "Tessaly - 旁观 (watching bot $watch)"; fi; }
 # The spectator: a five-field command line ending in the watched player's
 # user id, its login key naming that player to the server. It waits at the
 # server for the fourth seat, so it follows the table from the first deal.
 watch_pid="" watched_pid=""
 start_spectator() {
   local seat=$(( (watch + 3) % 4 ))
+  # Alone at the table, the user's client logs in first and holds seat 0.
+  [ "$opponents" = clients ] || seat=0
   local id=$((1000 + seat))
   mkdir -p "$out/table/watch"
+  give_chat_phrases "$out/table/watch"
   XDG_RUNTIME_DIR="$watch_runtime" "$lobby_bin" --title Orvane --client Tessaly < /dev/null > "$out/lobby-watch.log" 2>&1 &
   pids+=("$!")
   for _ in $(seq 50); do grep -q '^ready' "$out/lobby-watch.log" 2>/dev/null && break; sleep 0.1; done
   local env=(XDG_RUNTIME_DIR="$watch_runtime" TESSALY_HOME="$out/table/watch" TESSALY_TRACE="$out/trace-watch.jsonl"
              TESSALY_SHOTS="$out/watch-shot")
   [ "$headless" = 1 ] && env+=(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TESSALY_MESSAGEBOX=auto)
+  env+=(TESSALY_SCENE="$out/scene-watch.json")
+  # A title of its own for the taskbar, and a place beside the user's window.
+  env+=(TESSALY_WINDOW_TITLE="$(spectator_title)" TESSALY_WINDOW_AT=1040,240)
   env "${env[@]}" "$client_bin" "watcher\$practice#$id\$127.0.0.1\$$port\$练习桌\$$id" > "$out/client-watch.log" 2>&1 &
   pids+=("$!")
   watch_pid=$!
@@ -169,20 +252,33 @@ start_spectator() {
 }
 # Every client holds the usual window title until its command line gives it
 # its own, so each starts once the one before has posted its login (22).
-for n in 1 2 3 0; do
+for n in $clients; do
   [ "$n" = 0 ] && [ -n "$watch" ] && [ "$watch_late" = 0 ] && start_spectator
   start_client "$n"
   for _ in $(seq 100); do grep -q '"msg":22,' "$out/trace$n.jsonl" 2>/dev/null && break; sleep 0.1; done
 done
 user_pid=$client_pid
 
+# The practice goes on while the user's client is at the table: it ends
+# when that client hands the screen back to the lobby (the first restore
+# after its accepted login), when it ends, and, headless, when the game
+# ends. With a person at the table the game's goodbye waits for an answer.
+handed_back() {
+  awk '/^recv 771$/ { in_table = 1 } in_table && /^recv 274 61728$/ { back = 1; exit } END { exit !back }' \
+    "$out/lobby0.log" 2>/dev/null
+}
+practice_goes_on() {
+  kill -0 "$user_pid" 2>/dev/null || return 1
+  [ "$headless" = 0 ] || kill -0 "$server_pid" 2>/dev/null || return 1
+  ! handed_back
+}
 # Screenshots of the user's table: 2 s after the middle of each hand and 4 s
 # after each settlement, once the client has caught up with the messages.
 shots_due=()
 events_seen() { grep -c "^event $1" "$out/server.out" 2>/dev/null || true; }
 seen_mid=0 seen_settled=0
 echo "practice: playing on port $port; output in $out"
-while kill -0 "$user_pid" 2>/dev/null && kill -0 "$server_pid" 2>/dev/null; do
+while practice_goes_on; do
   now=$(date +%s)
   mid=$(events_seen mid-hand)
   settled=$(events_seen settled)
@@ -207,5 +303,5 @@ while kill -0 "$user_pid" 2>/dev/null && kill -0 "$server_pid" 2>/dev/null; do
   sleep 0.5
 done
 # The game ended: a moment for the clients to take its last messages.
-kill -0 "$user_pid" 2>/dev/null && sleep 3
+[ "$headless" = 1 ] && kill -0 "$user_pid" 2>/dev/null && sleep 3
 grep '^hand ' "$out/server.out" || true

@@ -2,10 +2,15 @@
 // that the client can be played and tested without the real server.
 //
 //   tessaly-practice-server [--port N] [--bind ADDR] [--seed N] [--wall-file F]
-//       [--hands N] [--turn-seconds N] [--timeout-limit N] [--answer-ms N]
+//       [--hands N] [--turn-seconds 1-15] [--timeout-limit N] [--answer-ms N]
 //       [--pace-ms N] [--dice-ms N] [--deal-ms N] [--ready-ms N] [--key K]
 //       [--notice URL] [--roster F] [--unit N] [--log F] [--events]
 //       [--time-scale X]
+//       [--opponents clients|easy|normal|hard]
+//
+// --opponents: who plays seats 1-3; "clients" (the default) waits for four
+// clients, the others are the server's own players (players.h), so that one
+// client fills the table.
 //
 // Prints "listening PORT" once it accepts connections, then one "hand …"
 // line per finished hand (also appended to --log) and, with --events, the
@@ -32,6 +37,8 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 
 void OnStop(int) { g_stop = 1; }
+
+constexpr long kMinTurnSeconds = 1, kMaxTurnSeconds = 15;
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tessaly-practice-server: %s\n", why.c_str());
@@ -60,7 +67,11 @@ int main(int argc, char** argv) {
   };
 
   TableOptions o;
-  o.turn_seconds = static_cast<int>(number("turn-seconds", o.turn_seconds));
+  // The login answer carries the turn time in four bits.
+  const long turn_seconds = number("turn-seconds", o.turn_seconds);
+  if (turn_seconds < kMinTurnSeconds || turn_seconds > kMaxTurnSeconds)
+    return Usage("--turn-seconds takes 1-15 (seconds of a turn; the login answer carries no more than 15)");
+  o.turn_seconds = static_cast<int>(turn_seconds);
   o.timeout_limit = static_cast<int>(number("timeout-limit", o.timeout_limit));
   o.answer_ms = static_cast<int>(number("answer-ms", o.turn_seconds * 1000L + 2000));
   o.pace_ms = static_cast<int>(number("pace-ms", o.pace_ms));
@@ -71,6 +82,10 @@ int main(int argc, char** argv) {
   o.seed = static_cast<uint32_t>(number("seed", static_cast<long>(std::time(nullptr) % 100000)));
   o.unit = number("unit", o.unit);
   o.key = opt["key"];
+  if (opt.count("opponents") && opt["opponents"] != "clients") {
+    if (!MakePlayer(opt["opponents"])) return Usage("--opponents takes clients, easy, normal or hard, not " + opt["opponents"]);
+    o.opponents = opt["opponents"];
+  }
   o.notice = opt["notice"];
   if (opt.count("roster")) {
     auto roster = ReadRoster(opt["roster"]);

@@ -180,7 +180,7 @@ Packet OtherExit(std::string_view text) {
 
 Packet Snapshot(const SnapshotSeat& s) {
   Packet p = Build(kTypeSnapshot, MaskOfSeat(s.seat),
-                   {0, static_cast<int16_t>(s.taken_front), 0, static_cast<int16_t>(s.taken_back)},
+                   {0, static_cast<int16_t>(s.taken_front), 0, static_cast<int16_t>(s.back_end)},
                    static_cast<uint8_t>(s.discards));
   size_t i = 0;
   auto put = [&](uint8_t flag, Tile t) {

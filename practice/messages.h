@@ -68,14 +68,16 @@ Packet PlayersLeft(uint8_t remaining);
 // 22: the game at this table is over, with a text.
 Packet OtherExit(std::string_view text);
 
-// 40: one seat of a table snapshot. `exposed` are the seat's meld tiles (a
-// kong four times), `concealed` its hand (tiles 0 where the recipient may
-// not see them).
+// 40: one seat of a table snapshot. `taken_front` tiles taken from the
+// front of the wall (value(1)); `back_end` where the back end stands,
+// counted down from 135: 135 less the tiles taken from the back (value(3)).
+// `exposed` are the seat's meld tiles (a kong four times), `concealed` its
+// hand (tiles 0 where the recipient may not see them).
 struct SnapshotSeat {
   int seat = 0;
   int discards = 0;
   int taken_front = 0;
-  int taken_back = 0;
+  int back_end = 135;
   std::vector<Tile> exposed;
   std::vector<Tile> concealed;
 };

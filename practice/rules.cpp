@@ -4,74 +4,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "shapes.h"
+
 namespace tess::practice {
 
 namespace {
-
-bool NumberedKind(int kind) { return kind >= 7; }
-// Rank 1-9 of a numbered kind.
-int KindRank(int kind) { return (kind - 7) % 9 + 1; }
-
-// Can the counted tiles and `wilds` form `melds` melds and, if `pair`, a
-// pair? The lowest kind left must be part of one of them, so only the
-// groups that contain it are tried.
-bool Form(KindCounts& c, int wilds, int melds, bool pair) {
-  int i = 0;
-  while (i < kKinds && c[i] == 0) ++i;
-  if (i == kKinds) return wilds == melds * 3 + (pair ? 2 : 0);
-
-  auto attempt = [&](int a, int b, int used_wilds, int melds_left, bool pair_left) {
-    if (used_wilds > wilds) return false;
-    --c[a];
-    if (b >= 0) --c[b];
-    const bool ok = (b < 0 || c[b] >= 0) && Form(c, wilds - used_wilds, melds_left, pair_left);
-    ++c[a];
-    if (b >= 0) ++c[b];
-    return ok;
-  };
-  if (pair) {
-    if (c[i] >= 2 && attempt(i, i, 0, melds, false)) return true;
-    if (attempt(i, -1, 1, melds, false)) return true;
-  }
-  if (melds == 0) return false;
-  // Triplets: three, two or one natural copies.
-  if (c[i] >= 3) {
-    c[i] -= 3;
-    const bool ok = Form(c, wilds, melds - 1, pair);
-    c[i] += 3;
-    if (ok) return true;
-  }
-  if (c[i] >= 2 && attempt(i, i, 1, melds - 1, pair)) return true;
-  if (attempt(i, -1, 2, melds - 1, pair)) return true;
-  // Runs with i as their lowest natural tile.
-  if (NumberedKind(i)) {
-    const int r = KindRank(i);
-    if (r <= 7 && c[i + 1] > 0 && c[i + 2] > 0) {
-      --c[i];
-      --c[i + 1];
-      --c[i + 2];
-      const bool ok = Form(c, wilds, melds - 1, pair);
-      ++c[i];
-      ++c[i + 1];
-      ++c[i + 2];
-      if (ok) return true;
-    }
-    if (r <= 8 && c[i + 1] > 0 && attempt(i, i + 1, 1, melds - 1, pair)) return true;
-    if (r <= 7 && c[i + 2] > 0 && attempt(i, i + 2, 1, melds - 1, pair)) return true;
-  }
-  return false;
-}
-
-bool CanForm(const std::vector<Tile>& tiles, int melds, bool pair, Tile wild) {
-  if (static_cast<int>(tiles.size()) != melds * 3 + (pair ? 2 : 0)) return false;
-  KindCounts c{};
-  int wilds = 0;
-  for (Tile t : tiles) {
-    if (t == wild) ++wilds;
-    else ++c[KindOf(t)];
-  }
-  return Form(c, wilds, melds, pair);
-}
 
 std::vector<Tile> Without(std::vector<Tile> tiles, Tile t) {
   auto it = std::find(tiles.begin(), tiles.end(), t);
@@ -88,17 +25,8 @@ int CountOf(const std::vector<Tile>& tiles, Tile t) {
 int MeldsNeeded(const SeatHand& hand) { return 4 - static_cast<int>(hand.melds.size()); }
 
 bool IsWinningHand(const std::vector<Tile>& tiles, int melds_needed, Tile wild) {
-  return CanForm(tiles, melds_needed, true, wild);
-}
-
-bool IsReadyHand(const std::vector<Tile>& tiles, int melds_needed, Tile wild) {
-  std::vector<Tile> with = tiles;
-  with.push_back(0);
-  for (int kind = 0; kind < kKinds; ++kind) {
-    with.back() = TileOfKind(kind);
-    if (IsWinningHand(with, melds_needed, wild)) return true;
-  }
-  return false;
+  if (melds_needed < 0 || static_cast<int>(tiles.size()) != 3 * melds_needed + 2) return false;
+  return Distance(tiles, melds_needed, wild) == 0;
 }
 
 bool IsClosedWait(const std::vector<Tile>& tiles, Tile t, int melds_needed, Tile wild) {
@@ -112,11 +40,17 @@ bool IsClosedWait(const std::vector<Tile>& tiles, Tile t, int melds_needed, Tile
 int DiscardOptions(const SeatHand& hand, Tile t, Tile wild) {
   int options = kPass;
   if (t == wild) return options;
-  std::vector<Tile> with = hand.concealed;
-  with.push_back(t);
-  if (IsWinningHand(with, MeldsNeeded(hand), wild)) options |= kWin;
+  KindCounts naturals{};
+  int wilds = 0;
+  for (Tile u : hand.concealed) {
+    if (u == wild) ++wilds;
+    else ++naturals[KindOf(u)];
+  }
+  const int held = naturals[KindOf(t)]++;
+  const int needed = MeldsNeeded(hand);
+  if (static_cast<int>(hand.concealed.size()) == 3 * needed + 1 && Distance(naturals, wilds, needed) == 0)
+    options |= kWin;
   if (!hand.declared) {
-    const int held = CountOf(hand.concealed, t);
     if (held >= 2) options |= kPung;
     if (held >= 3) options |= kKong;
   }
@@ -126,17 +60,21 @@ int DiscardOptions(const SeatHand& hand, Tile t, Tile wild) {
 Tile TimeoutDiscard(const SeatHand& hand, Tile wild) {
   const std::vector<Tile>& tiles = hand.concealed;
   if (hand.declared) return tiles.back();
+  KindCounts c{};
+  for (Tile t : tiles)
+    if (t != wild) ++c[KindOf(t)];
+  // Partners of kind k at rank distance d within its suit.
+  auto near = [&](Tile t, int d) {
+    const int r = Rank(t) + d;
+    return r >= 1 && r <= 9 ? c[KindOf(t) + d] : 0;
+  };
   Tile best = tiles.back();
   int best_score = INT32_MAX;
   for (Tile t : tiles) {
     if (t == wild) continue;
-    int score = 3 * (CountOf(tiles, t) - 1);
-    if (!IsHonour(t))
-      for (Tile u : tiles) {
-        if (u == wild || SuitMask(u) != SuitMask(t)) continue;
-        const int d = std::abs(Rank(u) - Rank(t));
-        score += d == 1 ? 2 : d == 2 ? 1 : 0;
-      }
+    const int k = KindOf(t);
+    int score = 3 * (c[k] - 1);
+    if (!IsHonour(t)) score += 2 * (near(t, -1) + near(t, 1)) + near(t, -2) + near(t, 2);
     if (score <= best_score) {
       best_score = score;
       best = t;
@@ -146,8 +84,10 @@ Tile TimeoutDiscard(const SeatHand& hand, Tile wild) {
 }
 
 Tile ConcealedKongTile(const SeatHand& hand, Tile wild) {
+  KindCounts c{};
+  for (Tile t : hand.concealed) ++c[KindOf(t)];
   for (Tile t : hand.concealed)
-    if (t != wild && CountOf(hand.concealed, t) == 4) return t;
+    if (t != wild && c[KindOf(t)] == 4) return t;
   return 0;
 }
 
@@ -160,20 +100,74 @@ Tile AddedKongTile(const SeatHand& hand, Tile wild) {
 int TurnOptions(const SeatHand& hand, Tile wild, bool someone_declared) {
   int options = kPass;
   const int needed = MeldsNeeded(hand);
-  if (IsWinningHand(hand.concealed, needed, wild)) options |= kWin;
+  // One exchange from winning: some discard leaves a hand one tile short.
+  const int distance = static_cast<int>(hand.concealed.size()) == 3 * needed + 2
+                           ? Distance(hand.concealed, needed, wild)
+                           : 2;
+  if (distance == 0) options |= kWin;
   if (ConcealedKongTile(hand, wild)) options |= kConcealedKong;
   if (AddedKongTile(hand, wild)) options |= kAddedKong;
-  if (!someone_declared && !hand.declared && hand.melds.empty()) {
-    for (Tile t : hand.concealed)
-      if (IsReadyHand(Without(hand.concealed, t), needed, wild)) {
-        options |= kDeclare;
-        break;
-      }
-  }
+  if (!someone_declared && !hand.declared && hand.melds.empty() && distance <= 1) options |= kDeclare;
   if (someone_declared && !hand.placing &&
       std::any_of(hand.concealed.begin(), hand.concealed.end(), [](Tile t) { return IsWind(t); }))
     options |= kPlace;
   return options;
+}
+
+namespace {
+
+void RemoveOne(std::vector<Tile>& tiles, Tile t) {
+  auto it = std::find(tiles.begin(), tiles.end(), t);
+  if (it != tiles.end()) tiles.erase(it);
+}
+
+// Strongest claim first: win over kong over pung.
+int Strength(int kind) { return kind == kWin ? 3 : kind == kKong ? 2 : kind == kPung ? 1 : 0; }
+
+}  // namespace
+
+int ClaimWinner(const std::array<int, 4>& answers, int discarder) {
+  int best = -1;
+  for (int k = 1; k < 4; ++k) {
+    const int s = (discarder + k) % 4;
+    if (Strength(answers[s]) > (best < 0 ? 0 : Strength(answers[best]))) best = s;
+  }
+  return best;
+}
+
+int MakeDiscard(SeatHand& hand, Tile tile, int mark, int turn_options) {
+  RemoveOne(hand.concealed, tile);
+  int sent_mark = 0;
+  if (mark == 1 && (turn_options & kDeclare)) {
+    hand.declared = hand.placing = true;
+    sent_mark = 1;
+  } else if (mark == 2 && (turn_options & kPlace) && IsWind(tile)) {
+    hand.placing = true;
+  }
+  if (hand.placing && IsWind(tile)) {
+    ++hand.placed_winds;
+    if (sent_mark == 0) sent_mark = 2;
+  }
+  ++hand.discards;
+  return sent_mark;
+}
+
+void TakePung(SeatHand& hand, Tile tile) {
+  RemoveOne(hand.concealed, tile);
+  RemoveOne(hand.concealed, tile);
+  hand.melds.push_back({tile, kPung});
+}
+
+void TakeKong(SeatHand& hand, int kind, Tile tile) {
+  if (kind == kAddedKong) {
+    RemoveOne(hand.concealed, tile);
+    for (Meld& m : hand.melds)
+      if (m.kind == kPung && m.tile == tile) m.kind = kAddedKong;
+    return;
+  }
+  const int from_hand = kind == kKong ? 3 : 4;
+  for (int k = 0; k < from_hand; ++k) RemoveOne(hand.concealed, tile);
+  hand.melds.push_back({tile, kind});
 }
 
 }  // namespace tess::practice

@@ -9,6 +9,7 @@
 // kong from a discard. A discarded wild tile cannot be claimed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,8 +49,6 @@ int MeldsNeeded(const SeatHand& hand);
 // `tiles` (3n + 2 of them, n = `melds_needed`) form n melds and a pair, each
 // copy of `wild` standing for any tile.
 bool IsWinningHand(const std::vector<Tile>& tiles, int melds_needed, Tile wild);
-// Some tile would complete `tiles` (3n + 1 of them).
-bool IsReadyHand(const std::vector<Tile>& tiles, int melds_needed, Tile wild);
 // The winning tile `t`, taken from `tiles` (which include it), can stand in
 // the middle of a run of a winning arrangement: a closed wait.
 bool IsClosedWait(const std::vector<Tile>& tiles, Tile t, int melds_needed, Tile wild);
@@ -73,5 +72,25 @@ Tile TimeoutDiscard(const SeatHand& hand, Tile wild);
 Tile ConcealedKongTile(const SeatHand& hand, Tile wild);
 // A concealed tile that extends one of the seat's exposed pungs, or 0.
 Tile AddedKongTile(const SeatHand& hand, Tile wild);
+
+// The seat whose answer to a discard wins, -1 when all passed: the
+// strongest claim (win over kong over pung), between equals the seat
+// nearest after `discarder`. `answers` by seat index.
+int ClaimWinner(const std::array<int, 4>& answers, int discarder);
+
+// The discard of `tile` from `hand` with the seat's `mark` (1 declares 报,
+// 2 places winds), honoured only when `turn_options` offered it: the tile
+// leaves the concealed tiles, the hand is locked or placing, a placed wind
+// is counted. Returns the mark the discard is announced with (1 报, 2 a
+// placed wind, 0 none).
+int MakeDiscard(SeatHand& hand, Tile tile, int mark, int turn_options);
+
+// A pung of another seat's discard `tile`: two copies leave the concealed
+// tiles for an exposed meld.
+void TakePung(SeatHand& hand, Tile tile);
+// A kong of `kind` (kKong on a discard, kConcealedKong, kAddedKong) of
+// `tile`: its copies leave the concealed tiles; an added kong turns the
+// exposed pung of `tile` into a kong.
+void TakeKong(SeatHand& hand, int kind, Tile tile);
 
 }  // namespace tess::practice

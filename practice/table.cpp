@@ -17,14 +17,6 @@ constexpr std::string_view kGameOverText = "练习结束，谢谢参与！";
 
 bool Has(const std::vector<Tile>& tiles, Tile t) { return std::find(tiles.begin(), tiles.end(), t) != tiles.end(); }
 
-void RemoveOne(std::vector<Tile>& tiles, Tile t) {
-  auto it = std::find(tiles.begin(), tiles.end(), t);
-  if (it != tiles.end()) tiles.erase(it);
-}
-
-// Strongest claim first: win over kong over pung.
-int Strength(int kind) { return kind == kWin ? 3 : kind == kKong ? 2 : kind == kPung ? 1 : 0; }
-
 // A spectator's login key names whom it watches: the table's key, "#" and
 // the watched player's user id ("practice#1001").
 std::optional<uint64_t> WatchedUserId(const std::string& key) {
@@ -43,6 +35,7 @@ std::optional<uint64_t> WatchedUserId(const std::string& key) {
 Table::Table(TableOptions options) : options_(std::move(options)) {
   if (options_.roster.size() < 4) options_.roster = ParseRoster("");
   for (int s = 0; s < 4; ++s) seats_[s].tag = {static_cast<uint8_t>('P'), static_cast<uint8_t>('0' + s)};
+  SeatRobots();
 }
 
 Table::Conn* Table::Find(int conn) {
@@ -310,7 +303,7 @@ void Table::SendSnapshot(int conn, int viewer_seat) {
     snap.seat = s;
     snap.discards = static_cast<int>(piles_[s].size());
     snap.taken_front = wall_->TakenFromFront();
-    snap.taken_back = wall_->TakenFromBack();
+    snap.back_end = wall_->BackEnd();
     for (const Meld& m : hands_[s].melds)
       for (int k = 0; k < (m.kind == kPung ? 3 : 4); ++k) snap.exposed.push_back(m.tile);
     for (Tile t : hands_[s].concealed) snap.concealed.push_back(viewer_seat < 0 || viewer_seat == s ? t : 0);
@@ -388,6 +381,9 @@ void Table::StartHand(int64_t now) {
   wild_ = WildAfter(indicator_);
   hands_ = {};
   piles_ = {};
+  discard_log_.clear();
+  for (auto& robot : robots_)
+    if (robot) robot->NewHand();
   someone_declared_ = false;
   dealer_first_discard_ = 0;
   last_discard_ = 0;
@@ -441,31 +437,21 @@ void Table::DrawFor(int seat, bool from_back, int64_t now) {
 // The seat played by the table: the win when it is offered, else its
 // least useful tile.
 void Table::PlayTurnTimeout(int64_t now) {
+  if (Player* robot = Robot(turn_)) return PlayRobotTurn(*robot, now);
   if (turn_options_ & kWin) return Win(turn_, -1, now);
   Discard(turn_, TimeoutDiscard(hands_[turn_], wild_), 0, now);
 }
 
 void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
   SeatHand& hand = hands_[seat];
-  RemoveOne(hand.concealed, tile);
-  int sent_mark = 0;
-  if (mark == 1 && (turn_options_ & kDeclare)) {
-    hand.declared = hand.placing = true;
-    someone_declared_ = true;
-    sent_mark = 1;
-  } else if (mark == 2 && (turn_options_ & kPlace) && IsWind(tile)) {
-    hand.placing = true;
-  }
-  if (hand.placing && IsWind(tile)) {
-    ++hand.placed_winds;
-    if (sent_mark == 0) sent_mark = 2;
-  }
   // Following the dealer: a first discard equal to the dealer's first.
   const bool follows = seat != dealer_ && hand.discards == 0 && hands_[dealer_].discards == 1 &&
                        tile == dealer_first_discard_;
   if (seat == dealer_ && hand.discards == 0) dealer_first_discard_ = tile;
-  ++hand.discards;
+  const int sent_mark = MakeDiscard(hand, tile, mark, turn_options_);
+  if (sent_mark == 1) someone_declared_ = true;
   piles_[seat].push_back(tile);
+  discard_log_.push_back({seat, tile, sent_mark == 1});
   last_discard_ = tile;
   discarder_ = seat;
   turn_options_ = 0;
@@ -487,6 +473,7 @@ void Table::Discard(int seat, Tile tile, int mark, int64_t now) {
     SendToSeat(s, Offer(s, options));
     deadline = std::max(deadline, AnswerDeadline(s, now));
   }
+  AnswerRobotClaims(tile);
   if (offered) Schedule(Step::kClaimTimeout, deadline);
   else Schedule(Step::kNextDraw, now + options_.pace_ms, (seat + 1) % 4);
 }
@@ -501,37 +488,21 @@ void Table::AnswerClaim(int seat, int kind, int64_t now) {
 // The strongest claim wins; between equals, the seat nearest after the
 // discarder.
 void Table::ResolveClaims(int64_t now) {
-  int best = -1;
-  for (int k = 1; k < 4; ++k) {
-    const int s = (discarder_ + k) % 4;
-    if (Strength(claim_answers_[s]) > (best < 0 ? 0 : Strength(claim_answers_[best]))) best = s;
-  }
+  const int best = ClaimWinner(claim_answers_, discarder_);
   claim_offers_ = {};
   if (best < 0) return Schedule(Step::kNextDraw, now + options_.pace_ms, (discarder_ + 1) % 4);
   const int kind = claim_answers_[best];
   if (kind == kWin) return Win(best, discarder_, now);
   piles_[discarder_].pop_back();
   if (kind == kKong) return Kong(best, kKong, last_discard_, now);
-  SeatHand& hand = hands_[best];
-  RemoveOne(hand.concealed, last_discard_);
-  RemoveOne(hand.concealed, last_discard_);
-  hand.melds.push_back({last_discard_, kPung});
+  TakePung(hands_[best], last_discard_);
   SendToAll(Claim(best, kPung, last_discard_));
   Schedule(Step::kOfferTurn, now + options_.pace_ms, best);
 }
 
 // Every kong is followed by a replacement draw from the back of the wall.
 void Table::Kong(int seat, int kind, Tile tile, int64_t now) {
-  SeatHand& hand = hands_[seat];
-  if (kind == kAddedKong) {
-    RemoveOne(hand.concealed, tile);
-    for (Meld& m : hand.melds)
-      if (m.kind == kPung && m.tile == tile) m.kind = kAddedKong;
-  } else {
-    const int from_hand = kind == kKong ? 3 : 4;
-    for (int k = 0; k < from_hand; ++k) RemoveOne(hand.concealed, tile);
-    hand.melds.push_back({tile, kind});
-  }
+  TakeKong(hands_[seat], kind, tile);
   turn_options_ = 0;
   SendToAll(Claim(seat, kind, tile));
   Schedule(Step::kReplacement, now + options_.pace_ms, seat);
@@ -600,9 +571,10 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
     repeats_ = 0;
   }
   in_hand_ = false;
-  // A seat whose connection is lost is waited for too: it may come back
-  // within the wait and take the end of the hand it missed.
-  for (Seat& st : seats_) st.ready = false;
+  // The server's own players are ready at once. A seat whose connection is
+  // lost is waited for: it may come back within the wait and take the end
+  // of the hand it missed.
+  for (int s = 0; s < 4; ++s) seats_[s].ready = robots_[s] != nullptr;
   const bool last = options_.hands > 0 && hand_number_ >= options_.hands;
   Schedule(last ? Step::kEndGame : Step::kReadyTimeout, now + options_.ready_ms);
 }
@@ -612,6 +584,45 @@ void Table::ContinueFrom(int seat, int64_t now) {
   seats_[seat].ready = true;
   SendToAll(ReadyMark(seats_[seat].profile.account));
   if (std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.ready; })) due_ = now;
+}
+
+// ---- The server's own players ----
+
+void Table::SeatRobots() {
+  if (options_.opponents.empty()) return;
+  for (int s = 1; s < 4; ++s) {
+    robots_[s] = MakePlayer(options_.opponents);
+    if (!robots_[s]) continue;
+    Seat& st = seats_[s];
+    st.taken = true;
+    st.ready = true;
+    st.profile = options_.roster[s];
+    st.profile.account = "bot" + std::to_string(s);
+  }
+}
+
+Player* Table::Robot(int seat) const { return SeatLive(seat) ? nullptr : robots_[seat].get(); }
+
+// The table does not tell a turn after a pung from one after a draw: the
+// newest tile counts as drawn.
+SeatView Table::RobotView(int seat) const {
+  return {seat, &hands_, &discard_log_, wild_, indicator_, wall_->Remaining(), someone_declared_, true};
+}
+
+void Table::PlayRobotTurn(Player& robot, int64_t now) {
+  int illegal = 0;
+  const TurnChoice choice = CheckedTurn(robot, RobotView(turn_), turn_options_, &illegal);
+  if (choice.action == kWin) return Win(turn_, -1, now);
+  if (choice.action == kConcealedKong) return Kong(turn_, kConcealedKong, ConcealedKongTile(hands_[turn_], wild_), now);
+  if (choice.action == kAddedKong) return Kong(turn_, kAddedKong, AddedKongTile(hands_[turn_], wild_), now);
+  Discard(turn_, choice.tile, choice.mark, now);
+}
+
+void Table::AnswerRobotClaims(Tile tile) {
+  int illegal = 0;
+  for (int s = 0; s < 4; ++s)
+    if (Player* robot = Robot(s); robot && claim_offers_[s])
+      claim_answers_[s] = CheckedClaim(*robot, RobotView(s), tile, claim_offers_[s], &illegal);
 }
 
 }  // namespace tess::practice

@@ -21,11 +21,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/packet_format.h"
+#include "players.h"
 #include "profiles.h"
 #include "rules.h"
 #include "scoring.h"
@@ -48,6 +50,10 @@ struct TableOptions {
   std::vector<std::vector<Tile>> walls;  // walls of the first hands, in order
   std::vector<Profile> roster;           // four profiles; defaults if empty
   int64_t unit = 10;                     // coins per 嘴
+  // The player the server seats at seats 1-3 itself ("easy", "normal" or
+  // "hard", players.h), so that one client makes the table full; empty:
+  // every seat is a client's.
+  std::string opponents;
 };
 
 struct Outgoing {
@@ -140,6 +146,16 @@ class Table {
                int64_t now);
   void ContinueFrom(int seat, int64_t now);
 
+  // The server's own players: seated at construction with the accounts
+  // "bot1"-"bot3", they play their seat whenever no client holds it, after
+  // the pause a seat without a connection gets.
+  void SeatRobots();
+  Player* Robot(int seat) const;
+  SeatView RobotView(int seat) const;
+  void PlayRobotTurn(Player& robot, int64_t now);
+  // Robots offered the discard `tile` answer at once.
+  void AnswerRobotClaims(Tile tile);
+
   void Send(int conn, Packet p);
   void SendToSeat(int seat, const Packet& p);
   void SendToAll(const Packet& p);
@@ -179,6 +195,8 @@ class Table {
   std::array<int, 4> claim_answers_{};
   int discards_this_hand_ = 0;
   std::vector<Packet> hand_end_;  // the last hand's reveal, results and settlement
+  std::vector<Discarded> discard_log_;  // the hand's discards, as the robots see them
+  std::array<std::unique_ptr<Player>, 4> robots_;
 
   std::vector<Outgoing> outbox_;
   std::vector<int> drops_;

@@ -24,8 +24,6 @@ bool IsTile(Tile t) {
   return Rank(t) >= 1 && Rank(t) <= (s == 0 ? 7 : 9);
 }
 
-int KindOf(Tile t) { return kSuitFirstKind[SuitNumber(SuitMask(t))] + Rank(t) - 1; }
-
 Tile TileOfKind(int kind) {
   int s = 3;
   while (kind < kSuitFirstKind[s]) --s;

@@ -34,7 +34,11 @@ inline constexpr bool IsWind(Tile t) { return IsHonour(t) && Rank(t) >= 1 && Ran
 // True for the 34 real tile codes.
 bool IsTile(Tile t);
 // 0-33 for a real tile; REQUIRES: IsTile(t).
-int KindOf(Tile t);
+inline int KindOf(Tile t) {
+  // The first kind of each suit mask that is a suit (others unused).
+  constexpr int8_t kFirstKind[16] = {0, 0, 7, 0, 16, 0, 0, 0, 25};
+  return kFirstKind[SuitMask(t)] + Rank(t) - 1;
+}
 Tile TileOfKind(int kind);
 // The tile that follows the indicator and so is wild this hand: the next rank
 // of a numbered suit (9 wraps to 1), the next wind (north wraps to east), the
@@ -62,7 +66,8 @@ class Wall {
   Tile TakeFront();
   Tile TakeBack();
   int TakenFromFront() const { return front_; }
-  int TakenFromBack() const { return kWallSize - 1 - back_; }
+  // Where the back end stands, counted down from 135.
+  int BackEnd() const { return back_; }
   // The tile `k` places behind the front (or before the back), 0 when that
   // place is no longer in the wall.
   Tile PeekFront(int k) const;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the
-# AddressSanitizer+UndefinedBehaviorSanitizer build, then a bounded fuzz run.
+# Sets up, builds and runs every test: the normal build, the Debian package
+# (as root), then the AddressSanitizer+UndefinedBehaviorSanitizer build, then
+# a bounded fuzz run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -10,6 +11,9 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 "$top/scripts/setup.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+
+# The Debian package: built, installed, one hand played, purged (as root).
+bash "$top/scripts/package-test.sh"
 
 "$top/scripts/setup.sh" "$top/build-san" -DTESSALY_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \

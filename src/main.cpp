@@ -1,5 +1,6 @@
 // tessaly: the table client. The lobby starts it with its "$"-field command
 // line; the process runs until the program ends (ProgramEnd).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,18 @@ bool ScreenOverride(int* w, int* h) {
   return !s.empty() && std::sscanf(s.c_str(), "%dx%d", w, h) == 2 && *w > 0 && *h > 0;
 }
 
+// TESSALY_WINDOW_AT=X,Y places the main window's top left corner there at
+// start-up (a launcher sets two windows side by side), kept on the screen.
+void PlaceMainWindow(tess::Client& client) {
+  const std::string s = Env("TESSALY_WINDOW_AT");
+  int x = 0, y = 0;
+  if (s.empty() || std::sscanf(s.c_str(), "%d,%d", &x, &y) != 2) return;
+  tess::Form& main = client.MainForm;
+  const double right = client.desktop.screen_width - main.width, bottom = client.desktop.screen_height - main.height;
+  main.left = std::max(0.0, std::min<double>(x, right));
+  main.top = std::max(0.0, std::min<double>(y, bottom));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +66,9 @@ int main(int argc, char** argv) {
   if (!time_scale.empty() && !scale)
     client.trace.Event("time_scale_ignored", "\"value\":" + tess::JsonQuote(time_scale));
   tess::SdlRenderer renderer(client.desktop, loop);
+  // TESSALY_WINDOW_TITLE=TEXT: the window system's title (a spectator's
+  // command line has no title field); the lobby still finds the caption.
+  renderer.SetWindowTitle(Env("TESSALY_WINDOW_TITLE"));
   int w = 0, h = 0;
   if (ScreenOverride(&w, &h)) {
     client.desktop.screen_width = w;
@@ -76,6 +92,7 @@ int main(int argc, char** argv) {
   });
   try {
     tess::Form_Load(client, command_line);
+    PlaceMainWindow(client);
     loop.Run();
   } catch (const tess::ProgramEnd&) {
   } catch (const std::exception& fault) {

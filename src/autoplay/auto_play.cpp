@@ -1,6 +1,6 @@
 #include "autoplay/auto_play.h"
 
-#include "autoplay/discard_choice.h"
+#include "autoplay/auto_choice.h"
 #include "core/client.h"
 #include "play/deal.h"
 #include "play/hand_input.h"
@@ -12,8 +12,7 @@ namespace tess {
 namespace {
 
 constexpr int kPungButton = 1, kKongButton = 2, kWinButton = 3;
-constexpr int kConcealedKongBit = 32, kDiscardKongBit = 16, kAddedKongBit = 64;
-constexpr int kRedDragon = 0x15;
+constexpr int kConcealedKongBit = 32;
 
 bool Offered(const Client& c, int button) { return c.play.OfferedActions[button] == 2; }
 
@@ -56,47 +55,17 @@ void TraceTurn(Client& c, bool full) { c.trace.Event("autoplay", full ? "\"full\
 
 }  // namespace
 
-bool HoldSingleWild(Client& c) {
-  const GameState& g = c.game;
-  const SeatState& s = g.custom[0];
-  const MjRange r = ConcealedRange(s);
-  const int flags = c.play.OfferFlags;
-  int wilds = 0;
-  for (int i = r.first; i < r.end; ++i) wilds += s.mj[i].code == g.WildTile;
-  if (s.HandCount < 6) return false;
-  auto first_concealed = [&](int code) {
-    for (int i = r.first; i < r.end; ++i)
-      if (s.mj[i].code == code) return true;
-    return false;
-  };
-  bool before = false;
-  if (flags & kAddedKongBit) {
-    before = first_concealed(kRedDragon);
-    for (int i = 1; i + 2 <= s.MeldCursor - 3 && !before; i += 3)
-      if (s.mj[i].kind == 3 && first_concealed(s.mj[i].code)) before = true;
-  }
-  if ((flags & kDiscardKongBit) && !before)
-    for (int i = r.first; i + 2 < r.end && !before; ++i)
-      before = s.mj[i].code == g.LastDiscard && s.mj[i + 2].code == g.LastDiscard;
-  if ((flags & kConcealedKongBit) && !before)
-    for (int i = r.first; i + 3 < r.end && !before; ++i) before = s.mj[i].code == s.mj[i + 3].code;
-  const bool wild_kong = (flags & kAddedKongBit) && first_concealed(g.WildTile);
-  return wild_kong && !before && wilds < 2;
-}
-
 void AutoPlayTurn(Client& c) {
   TraceTurn(c, true);
   GameState& g = c.game;
   PlayState& p = c.play;
   AnalysisState& a = c.analysis;
-  if (a.NeedSuitChoice == 1) {
-    ChooseDropSuit(a, g);
-    a.NeedSuitChoice = 0;
-  }
+  const AutoAction action = ChooseAutoAction(
+      a, g, {Offered(c, kWinButton), Offered(c, kKongButton), Offered(c, kPungButton), p.OfferFlags, p.TurnActed});
   ResetButtons(c);
   bool acted = false;
   SeatState& s = g.custom[0];
-  if (Offered(c, kWinButton) && !p.TurnActed) {
+  if (action == AutoAction::kWin) {
     p.TurnActed = acted = true;
     PlayClaimVoice(c, 0, kVoiceWin);
     SetSoundVolume(c, kMaxSoundVolume);
@@ -116,13 +85,13 @@ void AutoPlayTurn(Client& c) {
     }
     SendWin(c);
   }
-  if (Offered(c, kKongButton) && !p.TurnActed && !acted && !HoldSingleWild(c) && ShouldDeclareKong(a, g)) {
+  if (action == AutoAction::kKong) {
     p.TurnActed = acted = true;
     if (p.OfferFlags & kConcealedKongBit) SortAndRedrawHand(c, 0, s.HandCount);
     p.DiscardAllowed = false;
     ChooseKong(c);
   }
-  if (Offered(c, kPungButton) && !p.TurnActed && !acted && ShouldClaimPung(a, g, g.LastDiscard)) {
+  if (action == AutoAction::kPung) {
     p.TurnActed = acted = true;
     PlayClaimVoice(c, 0, kVoicePung);
     SetSoundVolume(c, kMaxSoundVolume);
@@ -133,7 +102,7 @@ void AutoPlayTurn(Client& c) {
   if (!HoldsDiscardCount(s) || acted) return;
   const MjRange r = ConcealedRange(s);
   if (r.end <= r.first) return;
-  DiscardCode(c, c.tick.HandLocked ? s.mj[r.end - 1].code : ChooseDiscard(a, g));
+  DiscardCode(c, ChooseAutoDiscard(a, g, c.tick.HandLocked));
 }
 
 void TimeoutPlayTurn(Client& c) {

@@ -215,8 +215,8 @@ void ResetToIdle(Client& c) {
     ClearList(On(c, "Hero", "Grade", v));
     RemovePicture(On(c, "Score", "Tou", v));
     Empty(On(c, "Score", "ID", v));
-    Empty(On(c, "Score", "State", v));
-    Empty(On(c, "Score", "State", v + 4));
+    ClearList(On(c, "Score", "State", v));
+    ClearList(On(c, "Score", "State", v + 4));
     Hide(c.MainForm.Find("OK", v));
   }
   // The table's windows go with it.

@@ -1,6 +1,7 @@
 #include "spectator/snapshot.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,27 +49,64 @@ int BreakFront(const Client& c) {
   return c.snapshot.BreakFront >= 0 ? c.snapshot.BreakFront : Wrap(c.game.WallFront);
 }
 
-// Tiles the hand has taken from the front and from the back.
-int TakenFront(const Client& c) { return c.snapshot.SnapshotHigh; }
-int TakenBack(const Client& c) { return c.snapshot.SnapshotLow; }
-
-// The slot of this snapshot's k-th tile: the front-taken slots from the
-// break on, then the back-taken ones in the order the back is drawn.
-int SlotOfTile(const Client& c, int k) {
-  const int front = BreakFront(c);
-  if (k < TakenFront(c)) return Wrap(front + k);
-  int t = Wrap(front - 2);  // the first back slot
-  for (int j = TakenFront(c); j < k; ++j) t = NextBack(t);
-  return t;
+// Tiles the hand has taken from the front, at most the wall; from the back,
+// 135 less the back end, at most what the front leaves.
+int TakenFront(const Client& c) { return std::clamp<int>(c.snapshot.SnapshotHigh, 0, kTileSlots); }
+int TakenBack(const Client& c) {
+  return std::clamp(kTileSlots - 1 - c.snapshot.SnapshotLow, 0, kTileSlots - TakenFront(c));
 }
 
-int TilesLaid(const Client& c) { return static_cast<int16_t>(c.snapshot.RestoreCount - c.snapshot.RestoreBase); }
+// The wall as the snapshot's counts so far cut it: the slots taken, in the
+// order the snapshot's tiles take them (the front ones from the break on,
+// then the back ones in the order the back is drawn), and where the two
+// ends now stand. The front skips a slot the back has taken, as a draw
+// skips the stack's lower tile a replacement draw took.
+struct WallCut {
+  std::array<bool, kTileSlots> taken{};
+  std::array<int16_t, kTileSlots> order{};
+  int count = 0;
+  int front = 0, back = 0;
+};
 
-// The next tile's slot; RestoreCount grows.
-int TakeSlot(Client& c) {
-  const int slot = SlotOfTile(c, TilesLaid(c));
-  c.snapshot.RestoreCount = static_cast<int16_t>(c.snapshot.RestoreCount + 1);
-  return slot;
+WallCut CutWall(const Client& c) {
+  WallCut w;
+  const int taken_back = TakenBack(c), taken_front = TakenFront(c);
+  std::array<int16_t, kTileSlots> back_order{};
+  int back = Wrap(BreakFront(c) - 2);
+  for (int j = 0; j < taken_back; ++j) {
+    w.taken[back] = true;
+    back_order[j] = static_cast<int16_t>(back);
+    back = NextBack(back);
+  }
+  // The two counts leave a free slot for every front tile.
+  int front = BreakFront(c);
+  for (int j = 0; j < taken_front; ++j) {
+    while (w.taken[front]) front = Wrap(front + 1);
+    w.taken[front] = true;
+    w.order[w.count++] = static_cast<int16_t>(front);
+    front = Wrap(front + 1);
+  }
+  for (int n = 0; n < kTileSlots && w.taken[front]; ++n) front = Wrap(front + 1);
+  for (int j = 0; j < taken_back; ++j) w.order[w.count++] = back_order[j];
+  w.front = front;
+  w.back = back;
+  return w;
+}
+
+// The next tile's slot: the first taken slot this snapshot has not laid a
+// tile on; none when the hand's taken slots are used up. RestoreCount
+// grows.
+std::optional<int> TakeSlot(Client& c) {
+  SnapshotState& snap = c.snapshot;
+  const WallCut cut = CutWall(c);
+  for (int i = 0; i < cut.count; ++i) {
+    const int slot = cut.order[i];
+    if (snap.SlotLaid[slot]) continue;
+    snap.SlotLaid[slot] = true;
+    snap.RestoreCount = static_cast<int16_t>(snap.RestoreCount + 1);
+    return slot;
+  }
+  return std::nullopt;
 }
 
 void Place(Element& e, double left, double top, double w, double h) {
@@ -104,12 +142,15 @@ Entries ReadEntries(const Packet& p) {
   return e;
 }
 
-// Step 6: red dragons into the first column, wild tiles into the second.
+// Red dragons into the first column, wild tiles into the second.
 void SetAside(Client& c, int v, std::vector<int>& exposed) {
   GameState& g = c.game;
   SeatState& s = g.custom[v];
   Form& f = c.MainForm;
   const int w = c.play.TileW[v], h = c.play.TileH[v];
+  // Per column: tiles for which no taken slot was left; they still count
+  // towards a fifth.
+  int unlaid[2] = {0, 0};
   for (size_t i = 0; i < exposed.size();) {
     const int code = exposed[i];
     const bool red = code == kRedDragon, wild = code == g.WildTile;
@@ -118,10 +159,16 @@ void SetAside(Client& c, int v, std::vector<int>& exposed) {
       continue;
     }
     exposed.erase(exposed.begin() + static_cast<long>(i));
-    const int row = red ? s.AsideCountA : s.AsideCountB;
+    const int column = red ? 0 : 1;
+    const int row = (red ? s.AsideCountA : s.AsideCountB) + unlaid[column];
     if (row >= kColumnRows)
       throw HandlerFault("a fifth set-aside tile " + std::to_string(code) + " for seat " + std::to_string(v));
-    const int slot = TakeSlot(c);
+    const std::optional<int> taken = TakeSlot(c);
+    if (!taken) {
+      ++unlaid[column];
+      continue;
+    }
+    const int slot = *taken;
     Element& e = TileAt(c, slot);
     double left = s.HandX, top = s.HandY - 18 * row;
     if (wild) {
@@ -152,10 +199,11 @@ void SetAside(Client& c, int v, std::vector<int>& exposed) {
   }
 }
 
-// Steps 7 and 8: the melds, sorted, in the seat's meld groups mj(m - 2 ..
+// The melds, sorted, in the seat's meld groups mj(m - 2 ..
 // m) as a claim lays them; a kong's fourth tile lies on the group's middle
-// tile and takes no entry.
-void LayMelds(Client& c, int v, std::vector<int>& exposed) {
+// tile and takes no entry. Returns the meld entries for which no taken slot
+// was left.
+int LayMelds(Client& c, int v, std::vector<int>& exposed) {
   SeatState& s = c.game.custom[v];
   Form& f = c.MainForm;
   const int n = static_cast<int>(exposed.size());
@@ -166,15 +214,25 @@ void LayMelds(Client& c, int v, std::vector<int>& exposed) {
     }
   const int w = c.play.TileW[v], h = c.play.TileH[v];
   std::vector<int> entry(n, -1), slots(n, -1);
+  int unlaid = 0;  // meld entries for which no taken slot was left
   for (int i = 0; i < n; ++i) {
     const int code = exposed[i];
-    const int slot = TakeSlot(c);
+    const bool fourth = i >= 3 && code == exposed[i - 3];
+    const int m = s.MeldCursor + unlaid;
+    if (!fourth && (m - 2 < 0 || m - 2 >= kHandEntries))
+      throw HandlerFault("meld tile " + std::to_string(i) + " of seat " + std::to_string(v) + " beyond its record");
+    const std::optional<int> taken = TakeSlot(c);
+    if (!taken) {
+      if (!fourth) ++unlaid;
+      continue;
+    }
+    const int slot = *taken;
     slots[i] = slot;
     Element& e = TileAt(c, slot);
     ShowFace(c, slot, v, code);
     e.width = w;
     e.height = h;
-    if (i >= 3 && code == exposed[i - 3]) {
+    if (fourth) {
       const Element& middle = TileAt(c, slots[i - 2]);
       e.left = middle.left;
       e.top = middle.top - 17;
@@ -182,9 +240,6 @@ void LayMelds(Client& c, int v, std::vector<int>& exposed) {
       e.visible = true;
       continue;
     }
-    const int m = s.MeldCursor;
-    if (m - 2 < 0 || m - 2 >= kHandEntries)
-      throw HandlerFault("meld tile " + std::to_string(i) + " of seat " + std::to_string(v) + " beyond its record");
     HandEntry& rec = s.mj[m - 2];
     rec.slot = static_cast<int16_t>(slot);
     rec.code = static_cast<int16_t>(code);
@@ -219,20 +274,29 @@ void LayMelds(Client& c, int v, std::vector<int>& exposed) {
     if (exposed[i] == exposed[i + 1] && exposed[i] == exposed[i + 2])
       for (int k = i; k < i + 3; ++k)
         if (entry[k] >= 0) s.mj[entry[k]].kind = 3;
+  return unlaid;
 }
 
-// Step 9: the concealed tiles standing in the hand row; the local seat's
+// The concealed tiles standing in the hand row; the local seat's
 // face up when the server sent their faces.
-void LayConcealed(Client& c, int v, const std::vector<int>& concealed) {
+void LayConcealed(Client& c, int v, const std::vector<int>& concealed, int unlaid_melds) {
   SeatState& s = c.game.custom[v];
   SetSizes(c, kStandingW, kStandingH);
   const int w = c.play.TileW[v], h = c.play.TileH[v];
+  // Entries for which no taken slot was left, the seat's meld entries
+  // first: they still count towards the end of mj.
+  int unlaid = unlaid_melds;
   for (int code : concealed) {
-    const int m = s.HandStart + s.HandCount;
+    const int m = s.HandStart + s.HandCount + unlaid;
     if (m < 0 || m >= kHandEntries)
       throw HandlerFault("concealed tile at entry " + std::to_string(m) + " of seat " + std::to_string(v));
+    const std::optional<int> taken = TakeSlot(c);
+    if (!taken) {
+      ++unlaid;
+      continue;
+    }
+    const int slot = *taken;
     ++s.HandCount;
-    const int slot = TakeSlot(c);
     HandEntry& rec = s.mj[m];
     rec.kind = 1;
     rec.slot = static_cast<int16_t>(slot);
@@ -249,7 +313,7 @@ void LayConcealed(Client& c, int v, const std::vector<int>& concealed) {
   if (v == 0) SortAndRedrawHand(c, 0, s.HandCount);
 }
 
-// Step 10: on the side seats nearer tiles (lower on the screen) cover
+// On the side seats nearer tiles (lower on the screen) cover
 // farther ones: the row away from the player behind, the set-aside tiles
 // from the highest up to the lowest in front.
 void Restack(Client& c, int v) {
@@ -266,40 +330,27 @@ void Restack(Client& c, int v) {
   for (Element* e : aside) f.BringToFront(*e);
 }
 
-// Step 11.1-11.3: WallBack where the back's draws have left it, and the
-// wall from the new front to the back end face down.
-void RestoreWall(Client& c) {
-  GameState& g = c.game;
-  const int front = BreakFront(c);
-  const int taken_front = TakenFront(c), taken_back = TakenBack(c);
-  std::array<bool, kTileSlots> gone{}, in_wall{};
-  int back = Wrap(front - 2);
-  for (int j = 0; j < taken_back && j < kTileSlots; ++j) {
-    gone[back] = true;
-    back = NextBack(back);
-  }
-  g.WallBack = static_cast<int16_t>(back);
-  int left = kTileSlots - taken_front - taken_back;
-  for (int k = Wrap(front + taken_front), walked = 0; left > 0 && walked < kTileSlots; k = Wrap(k + 1), ++walked) {
-    if (gone[k]) continue;
-    ShowTilePicture(c, k, 36 * (k / 34) + kLyingBack);
-    in_wall[k] = true;
-    --left;
-  }
+// What the hand has not taken from either end stands in the wall, face
+// down; WallBack is where the back's draws have left it.
+void RestoreWall(Client& c, const WallCut& cut) {
+  c.game.WallBack = static_cast<int16_t>(cut.back);
+  for (int k = 0; k < kTileSlots; ++k)
+    if (!cut.taken[k]) ShowTilePicture(c, k, 36 * (k / 34) + kLyingBack);
   // A spectator's wall was never built: stack what is left of it as the
   // new hand stacks the whole.
-  StackWall(c, [&](int slot) { return in_wall[slot]; });
+  StackWall(c, [&](int slot) { return !cut.taken[slot]; });
 }
 
-// Step 11.4: the indicator face up on the stack at WallBack, in front of
-// the wall. Its tile is
-// taken even when the indicator is not known; nothing is shown then.
+// The indicator face up on the stack at WallBack, in front of the wall. Its
+// tile is taken even when the indicator is not known; nothing is shown
+// then.
 void ShowIndicator(Client& c) {
   GameState& g = c.game;
-  const int slot = TakeSlot(c);
+  const std::optional<int> taken = TakeSlot(c);
   const int k = g.WallBack / 34;
   const auto face = PictureIndex(k, g.IndicatorTile);
-  if (!face) return;
+  if (!taken || !face) return;
+  const int slot = *taken;
   const SlotPlace stack = WallPlace(c, g.WallBack);
   Element& e = TileAt(c, slot);
   ShowTilePicture(c, slot, *face);
@@ -311,22 +362,22 @@ void ShowIndicator(Client& c) {
   c.play.IndicatorSlot = static_cast<int16_t>(slot);
 }
 
-// Step 11.5: each seat's discards face down on its pile, while the hand's
-// taken slots last.
+// Each seat's discards face down on its pile, while the hand's taken slots
+// last: a pile tile never takes a slot that stands in the wall.
 void LayPiles(Client& c) {
   GameState& g = c.game;
-  const int taken = TakenFront(c) + TakenBack(c);
   for (int v = 0; v < kSeatCount; ++v)
     for (int n = 0; n < c.snapshot.SnapshotAux[v]; ++n) {
-      if (TilesLaid(c) >= taken) return;
-      g.LastDiscardSlot = static_cast<int16_t>(TakeSlot(c));
+      const std::optional<int> taken = TakeSlot(c);
+      if (!taken) return;
+      g.LastDiscardSlot = static_cast<int16_t>(*taken);
       g.LastDiscarder = static_cast<uint8_t>(v);
       LayDiscardOnPile(c, /*blink=*/false);
       ShowTilePicture(c, g.LastDiscardSlot, 36 * v + kLyingBack);
     }
 }
 
-// Step 11: the fourth message lays out the wall and the piles.
+// The fourth message lays out the wall and the piles.
 void FinishSnapshot(Client& c) {
   GameState& g = c.game;
   SnapshotState& snap = c.snapshot;
@@ -336,13 +387,14 @@ void FinishSnapshot(Client& c) {
   ShowCompass(c);
   c.MainForm.At("ZhiNan").visible = true;
   if (g.WildTile > 0) ShowWildTileBox(c, g.WildTile);
-  RestoreWall(c);
+  const WallCut cut = CutWall(c);
+  RestoreWall(c, cut);
   ShowIndicator(c);
   LayPiles(c);
   // The restored piles hold no discard for the next draw to lay.
   g.LastDiscard = 0;
   snap.BreakFront = static_cast<int16_t>(BreakFront(c));
-  g.WallFront = static_cast<int16_t>(Wrap(snap.BreakFront + snap.SnapshotHigh));
+  g.WallFront = static_cast<int16_t>(cut.front);
   snap.SnapshotDone = true;
 }
 
@@ -351,14 +403,14 @@ void FinishSnapshot(Client& c) {
 void OnSnapshot(Client& c) {
   GameState& g = c.game;
   SnapshotState& snap = c.snapshot;
-  // 1. The seat the message describes; one that is not at the table
+  // The seat the message describes; one that is not at the table
   // describes nothing here.
   int v = -1;
   for (int k = 0; k < kSeatCount && v < 0; ++k)
     if (g.custom[k].Seat != 0 && g.custom[k].Seat == g.info.Seat) v = k;
   if (v < 0) return;
   g.info.Seat = static_cast<uint8_t>(v);
-  // 2-3. A snapshot counts its own messages; a count it did not start (the
+  // A snapshot counts its own messages; a count it did not start (the
   // table set-up leaves 5) begins a new one.
   if (g.SeatCounter < 0 || g.SeatCounter >= kLastMessage) g.SeatCounter = 0;
   ++g.SeatCounter;
@@ -367,22 +419,21 @@ void OnSnapshot(Client& c) {
     EmptyTiles(c);
     snap.SnapshotDone = false;
     snap.SnapshotAux.fill(0);
-    snap.RestoreBase = snap.RestoreCount;
+    snap.SlotLaid.fill(false);
     snap.SnapshotHigh = static_cast<int16_t>(high);
     snap.SnapshotLow = static_cast<int16_t>(low);
   }
   snap.SnapshotAux[v] = g.info.AuxB;
   if (high > snap.SnapshotHigh) snap.SnapshotHigh = static_cast<int16_t>(high);
   if (low < snap.SnapshotLow) snap.SnapshotLow = static_cast<int16_t>(low);
-  // 4-5.
+  // The seat's tiles: set aside, in melds, concealed.
   Entries entries = ReadEntries(g.LastPacket);
   SetSizes(c, kExposedW, kExposedH);
-  // 6-10.
   SetAside(c, v, entries.exposed);
-  LayMelds(c, v, entries.exposed);
-  LayConcealed(c, v, entries.concealed);
+  const int unlaid_melds = LayMelds(c, v, entries.exposed);
+  LayConcealed(c, v, entries.concealed, unlaid_melds);
   Restack(c, v);
-  // 11.
+  // The fourth message lays the wall and the piles.
   if (g.SeatCounter == kLastMessage) FinishSnapshot(c);
 }
 

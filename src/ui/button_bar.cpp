@@ -64,7 +64,11 @@ void OnButtonClick(Client& c, int index) {
       ToggleSoundSettings(c);
       break;
     case 4:
-      HideTable(c);
+      // Unlike the hide key it neither marks the table hidden nor touches
+      // the lobby or the turn time.
+      for (const char* name : {"Talk", "VosSet", "Hero", "Score"})
+        if (Form* f = c.desktop.FindForm(name)) f->visible = false;
+      MinimizeMainWindow(c);
       break;
     case 5: {
       Form& score = LoadScoreBoard(c);

@@ -163,23 +163,24 @@ void SdlRenderer::FollowMainForm(Form& main) {
   const int x = WholePixels(main.left), y = WholePixels(main.top);
   const int w = std::max(1, WholePixels(main.width)), h = std::max(1, WholePixels(main.height));
   if (!EnsureFrame(w, h) || !video_) return;
+  const std::string& title = window_title_.empty() ? main.caption : window_title_;
   if (!window_) {
-    window_ = SDL_CreateWindow(main.caption.c_str(), x, y, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!window_) {
       std::fprintf(stderr, "tessaly: cannot open the window (%s); drawing into memory only\n", SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       video_ = false;
       return;
     }
-    applied_title_ = main.caption;
+    applied_title_ = title;
     applied_x_ = x, applied_y_ = y, applied_w_ = w, applied_h_ = h;
     applied_shown_ = false;
     applied_state_ = WindowState::kNormal;
     SDL_StopTextInput();  // until a text box has the focus
   }
-  if (main.caption != applied_title_) {
-    SDL_SetWindowTitle(window_, main.caption.c_str());
-    applied_title_ = main.caption;
+  if (title != applied_title_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    applied_title_ = title;
   }
   if (main.icon != applied_icon_) {
     applied_icon_ = main.icon;

@@ -2,7 +2,7 @@
 //
 // SdlRenderer opens a borderless SDL window for the main form (the first
 // form added to the Desktop) and keeps it in step with the form on every
-// pump: title = caption, icon = icon, position = left/top, size = width/height (rounded),
+// pump: title = caption (or SetWindowTitle's), icon = icon, position = left/top, size = width/height (rounded),
 // shown while the form is visible, minimised or restored with window_state.
 // The other forms are drawn inside the same window over the main form
 // (ui/scene_painter.h). Changes made by the window system flow back: a
@@ -79,6 +79,11 @@ class SdlRenderer {
   // there is no main form yet or the file cannot be written.
   bool SaveScreenshot(const std::string& path);
 
+  // The window system's title of the window (a taskbar shows it) instead
+  // of the main form's caption, which the lobby still finds the client by;
+  // "" goes back to the caption.
+  void SetWindowTitle(const std::string& title) { window_title_ = title; }
+
   // The name of the SDL video driver in use, or "" when none started.
   std::string VideoDriver() const;
   bool HasWindow() const { return window_ != nullptr; }
@@ -121,6 +126,7 @@ class SdlRenderer {
   bool fonts_ = false;
 
   SDL_Window* window_ = nullptr;
+  std::string window_title_;  // SetWindowTitle
   // What the window was last set to.
   std::string applied_title_;
   PictureRef applied_icon_;

@@ -85,15 +85,22 @@ Form& LoadHeroBoard(Client& c) {
   hint.width = 200;
   hint.height = 18;
   hint.fore_color = 0x806040;
+  // Wherever it is first shown (a departure shows it without the button),
+  // it stands over the middle of the table.
+  CentreOnTable(c, f);
   return f;
 }
 
-void ShowCentred(Client& c, Form& f) {
+void CentreOnTable(Client& c, Form& f) {
   const Element& table = c.MainForm.At("Pic1");
   const double table_left = c.MainForm.left + table.left, table_top = c.MainForm.top + table.top;
   f.left = table_left + (table.width - f.width) / 2;
   f.top = table_top + (table.height - f.height) / 2;
   KeepInView(c, f);
+}
+
+void ShowCentred(Client& c, Form& f) {
+  CentreOnTable(c, f);
   f.visible = true;
   c.desktop.Raise(f);
 }

@@ -13,6 +13,8 @@ class Form;
 
 Form& LoadScoreBoard(Client& c);
 Form& LoadHeroBoard(Client& c);
+// The window placed over the middle of the table (kept in view).
+void CentreOnTable(Client& c, Form& f);
 // The window centred over the table and shown in front.
 void ShowCentred(Client& c, Form& f);
 // Names and avatars of ViewSeat v on both boards, from its profile.

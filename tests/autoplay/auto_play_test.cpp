@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "autoplay/auto_play.h"
+#include "autoplay/auto_choice.h"
 #include "core/client.h"
 #include "support/table_script.h"
 
@@ -129,7 +130,7 @@ TEST(AutoPlay, TheSingleWildIsHeldBackFromAnAddedKong) {
     for (int j = s.HandStart; j < s.HandStart + s.HandCount; ++j)
       if (s.mj[j].code == 0x15 && std::find(k.extra.begin(), k.extra.end(), 0x15) == k.extra.end()) s.mj[j].code = 0x27;
     t.c().play.OfferFlags = kAddedKong;
-    EXPECT_EQ(HoldSingleWild(t.c()), k.held);
+    EXPECT_EQ(HoldSingleWild(t.c().game, t.c().play.OfferFlags), k.held);
   }
 }
 

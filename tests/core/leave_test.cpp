@@ -15,6 +15,7 @@
 #include "platform/lobby_channel.h"
 #include "support/table_steps.h"
 #include "ui/resources.h"
+#include "ui/result_boards.h"
 
 namespace tess::test {
 namespace {
@@ -258,6 +259,17 @@ TEST(Paths, ASpectatorIsToldWatchingEndsWhenAPlayerLeaves) {
     EXPECT_TRUE(h.ended);
     EXPECT_EQ(TraceTexts(h, "msgbox"), std::vector<std::string>{kWatchingEnds});
   }
+}
+
+// The result board's lists of the last hand go with the reset to idle, as
+// the history board's do.
+TEST(Paths, TheResetToIdleEmptiesTheResultBoardsLists) {
+  ClientHarness h;
+  ASSERT_TRUE(LogInWith(h, h.PlayerLine(), LoginAnswer(1)));
+  Form& score = LoadScoreBoard(*h.client);
+  for (int k = 0; k < 8; ++k) score.At("State", k).items = {"屁胡 2", "line " + std::to_string(k)};
+  ASSERT_TRUE(PostFromLobby(h, 771));
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(score.At("State", k).items, std::vector<std::string>{}) << "State(" << k << ")";
 }
 
 // ---------------------------------------------------------------------------

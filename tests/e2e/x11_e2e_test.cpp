@@ -20,12 +20,12 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/url_opener.h"
 #include "support/child_process.h"
 #include "support/scripted_server.h"
 #include "support/table_script.h"
 #include "support/temp_dir.h"
 #include "support/trace_packets.h"
+#include "support/x_display.h"
 #include "ui/mini_json.h"
 
 namespace tess::test {
@@ -33,97 +33,48 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Env = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kWaitMs = 10000;
 constexpr uint32_t kSysCommand = 0x112;
 constexpr uint32_t kLoginAccepted = 771;
 const std::string kMinimizeLine = "recv 274 61472";  // the lobby told to minimise (0xF020)
 
-struct RunResult {
-  std::optional<int> status;  // nothing when it did not end in time
-  std::vector<std::string> lines;
-};
-
-// Runs `argv` with `env` added, to its end or `timeout_ms`, and keeps its
-// standard output.
-RunResult RunTool(const std::vector<std::string>& argv, const Env& env, int timeout_ms = kWaitMs) {
-  ChildProcess child;
-  if (!child.Start(ChildOptions{argv, env, false, true, true})) return {};
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  child.WaitForLine("\n", timeout_ms);  // no line equals "\n": reads to the end of the output
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  RunResult result;
-  result.status = child.WaitExit(static_cast<int>(std::max<long>(left, 0)));
-  result.lines = child.Lines();
-  return result;
-}
-
 class X11E2eTest : public testing::Test {
  protected:
   void SetUp() override {
-    xvfb_path = FindOnPath("Xvfb");
-    xdotool_path = FindOnPath("xdotool");
-    if (xvfb_path.empty() || xdotool_path.empty())
-      GTEST_SKIP() << "needs Xvfb and xdotool on the PATH (Debian packages xvfb, xdotool)";
+    if (!x.Available()) GTEST_SKIP() << "needs Xvfb and xdotool on the PATH (Debian packages xvfb, xdotool)";
     ASSERT_FALSE(runtime_dir.empty());
     ASSERT_FALSE(home_dir.empty());
     chmod(runtime_dir.c_str(), 0700);
     ASSERT_NE(server.Port(), 0);
-    ASSERT_TRUE(StartXvfb());
+    ASSERT_TRUE(x.Start());
   }
   void TearDown() override {
     client.Stop();
     lobby.Stop();
-    xvfb.Stop();
+    x.Stop();
     std::filesystem::remove_all(runtime_dir);
     std::filesystem::remove_all(home_dir);
   }
 
-  // Xvfb picks a free display itself and writes its number once it takes
-  // connections, so test runs side by side never race for one number.
-  bool StartXvfb() {
-    if (!xvfb.Start(ChildOptions{{xvfb_path, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                 {}, false, true, true}))
-      return false;
-    const auto end = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (xvfb.Lines().empty() && Clock::now() < end && !xvfb.WaitExit(0)) xvfb.WaitForLine("\n", 50);
-    if (xvfb.Lines().empty() || !xvfb.Running()) return false;
-    display = ":" + xvfb.Lines().front();
-    // The display answers a client of its own.
-    return RunTool({xdotool_path, "getdisplaygeometry"}, XEnv()).status == 0;
-  }
-
-  Env XEnv() const { return {{"DISPLAY", display}}; }
-
   Env ProgramEnv() const {
-    return {{"DISPLAY", display},
-            {"XDG_RUNTIME_DIR", runtime_dir},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"TESSALY_MESSAGEBOX", "auto"},
-            {"TESSALY_TRACE", home_dir + "/trace.jsonl"},
-            {"TESSALY_SCENE", home_dir + "/scene.json"},
-            {"TESSALY_HOME", home_dir}};
+    Env env = {{"DISPLAY", x.Name()},
+               {"XDG_RUNTIME_DIR", runtime_dir},
+               {"SDL_VIDEODRIVER", "x11"},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"TESSALY_MESSAGEBOX", "auto"},
+               {"TESSALY_TRACE", home_dir + "/trace.jsonl"},
+               {"TESSALY_SCENE", home_dir + "/scene.json"},
+               {"TESSALY_HOME", home_dir}};
+    env.insert(env.end(), client_env.begin(), client_env.end());
+    return env;
   }
 
-  RunResult Xdotool(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {xdotool_path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, XEnv());
-  }
+  RunResult Xdotool(const std::vector<std::string>& args) const { return x.Xdotool(args); }
 
   // The client's window, by its _NET_WM_PID; empty when none shows within
   // the wait.
-  std::string ClientWindow() const {
-    const auto end = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    for (;;) {
-      RunResult found = Xdotool({"search", "--pid", std::to_string(client.Pid())});
-      if (found.status == 0 && !found.lines.empty()) return found.lines.front();
-      if (Clock::now() >= end) return "";
-      std::this_thread::sleep_for(50ms);
-    }
-  }
+  std::string ClientWindow() const { return x.FindWindow({"--pid", std::to_string(client.Pid())}, kWaitMs); }
 
   // The window commands (wParam) in the client's trace after its first
   // accepted-login post to the lobby.
@@ -144,23 +95,7 @@ class X11E2eTest : public testing::Test {
   // The client's scene after SIGUSR1, once `done` holds for it (or the
   // last one read when the wait ends).
   JsonValue SceneWhen(const std::function<bool(const JsonValue&)>& done) const {
-    const std::string path = home_dir + "/scene.json";
-    const auto end = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    JsonValue last;
-    do {
-      std::filesystem::remove(path);
-      kill(client.Pid(), SIGUSR1);
-      for (int i = 0; i < 40 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(25ms);
-      std::this_thread::sleep_for(25ms);  // the writer finishes the file
-      std::ifstream in(path);
-      std::stringstream text;
-      text << in.rdbuf();
-      if (auto json = JsonReader::Parse(text.str())) {
-        last = *json;
-        if (done(last)) return last;
-      }
-    } while (Clock::now() < end);
-    return last;
+    return test::SceneWhen(client.Pid(), home_dir + "/scene.json", done, kWaitMs);
   }
 
   // Starts the lobby stand-in and the client for alice and accepts her
@@ -183,11 +118,11 @@ class X11E2eTest : public testing::Test {
     ASSERT_TRUE(lobby.WaitForLine("recv 771", kWaitMs));
   }
 
-  std::string xvfb_path, xdotool_path, display;
+  XDisplay x;
+  Env client_env;  // added to the client's environment
   std::string runtime_dir = MakeTempDir("x11-e2e-run");
   std::string home_dir = MakeTempDir("x11-e2e-home");
   ScriptedServer server;
-  ChildProcess xvfb;
   ChildProcess lobby;
   ChildProcess client;
 };
@@ -220,11 +155,20 @@ TEST_F(X11E2eTest, HideKeyTwiceKeepsBothWindowsMinimised) {
   EXPECT_FALSE(client.WaitExit(0));
 }
 
-// One element of a scene by name and index.
-const JsonValue* FindElement(const JsonValue& scene, const std::string& name, int index) {
-  for (const JsonValue& e : scene["elements"].items)
-    if (e["name"].text == name && !e["index"].IsNull() && e["index"].number == index) return &e;
-  return nullptr;
+// A launcher's title and place for the window: the window system shows
+// them, the lobby still finds the client by its caption (the login goes
+// through it), and a place beyond the screen's edge is pulled back onto it.
+TEST_F(X11E2eTest, TheWindowTakesTheTitleAndPlaceTheEnvironmentGives) {
+  client_env = {{"TESSALY_WINDOW_TITLE", "Tessaly - 旁观 (watching you)"}, {"TESSALY_WINDOW_AT", "5000,100"}};
+  StartLoggedIn();
+  if (HasFatalFailure()) return;
+  const std::string window = ClientWindow();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(Xdotool({"getwindowname", window}).lines, std::vector<std::string>{"Tessaly - 旁观 (watching you)"});
+  // A 1040 x 796 window on the 1280 x 1024 screen.
+  const std::vector<std::string> geometry = Xdotool({"getwindowgeometry", window}).lines;
+  ASSERT_GE(geometry.size(), 2u);
+  EXPECT_NE(geometry[1].find("Position: 240,100 "), std::string::npos) << geometry[1];
 }
 
 // The local hand row (Top 564 or raised to 554) of a scene, left to right.
@@ -312,23 +256,6 @@ TEST_F(X11E2eTest, APlayerHoversAndDiscardsATileWithTheRealMouse) {
 
 namespace tess::test {
 namespace {
-
-// The window point at the centre of scene element `e` of the main form:
-// its place plus the places of the containers it lies in.
-std::pair<int, int> CentreOf(const JsonValue& scene, const JsonValue& e) {
-  double x = e["left"].number + e["width"].number / 2, y = e["top"].number + e["height"].number / 2;
-  for (const JsonValue* in = &e; !(*in)["container"].IsNull();) {
-    const JsonValue* outer = nullptr;
-    for (const JsonValue& c : scene["elements"].items)
-      if (c["form"].text == (*in)["form"].text && c["name"].text == (*in)["container"].text &&
-          c["index"].number == (*in)["container_index"].number && c["index"].IsNull() == (*in)["container_index"].IsNull())
-        outer = &c;
-    if (!outer) break;
-    x += (*outer)["left"].number, y += (*outer)["top"].number;
-    in = outer;
-  }
-  return {static_cast<int>(x), static_cast<int>(y)};
-}
 
 // The pointer moves over the hand and off it again, and one click on the
 // lit pung button claims the discard; after the confirmation one click on
@@ -418,13 +345,6 @@ TEST_F(X11E2eTest, TheRealMouseRaisesAndLowersATileAndAnswersWithOneClickEach) {
   EXPECT_EQ(HandRow(scene).size(), 10u);
   EXPECT_EQ(server.ReceivedCount(), before + 2);
   EXPECT_FALSE(client.WaitExit(0));
-}
-
-// One form of a scene by name.
-const JsonValue* FindForm(const JsonValue& scene, const std::string& name) {
-  for (const JsonValue& f : scene["forms"].items)
-    if (f["form"].text == name) return &f;
-  return nullptr;
 }
 
 // The bar and its windows with the real mouse: the pointer on the result

@@ -2,6 +2,8 @@
 // tiles, the offers that follow from a hand, and the scoring of a won hand.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "rules.h"
 #include "scoring.h"
 
@@ -39,6 +41,99 @@ TEST(PracticeRules, WinningHandsWithAndWithoutWildTiles) {
       {"a tile count that fits no hand", {0x21, 0x22, 0x23, 0x15, 0x15, 0x15}, 2, kNoWild, false},
   };
   for (const WinCase& c : cases) EXPECT_EQ(IsWinningHand(c.tiles, c.melds_needed, c.wild), c.wins) << c.what;
+}
+
+// A plain search for the oracle: can the counts form `melds` melds and a
+// pair, with no wild tile?
+bool PlainWin(KindCounts& c, int melds, bool pair) {
+  int i = 0;
+  while (i < kKinds && c[i] == 0) ++i;
+  if (i == kKinds) return melds == 0 && !pair;
+  if (pair && c[i] >= 2) {
+    c[i] -= 2;
+    const bool ok = PlainWin(c, melds, false);
+    c[i] += 2;
+    if (ok) return true;
+  }
+  if (melds > 0 && c[i] >= 3) {
+    c[i] -= 3;
+    const bool ok = PlainWin(c, melds - 1, pair);
+    c[i] += 3;
+    if (ok) return true;
+  }
+  const int r = i >= 7 ? (i - 7) % 9 + 1 : 0;
+  if (melds > 0 && r >= 1 && r <= 7 && c[i + 1] > 0 && c[i + 2] > 0) {
+    --c[i], --c[i + 1], --c[i + 2];
+    const bool ok = PlainWin(c, melds - 1, pair);
+    ++c[i], ++c[i + 1], ++c[i + 2];
+    if (ok) return true;
+  }
+  return false;
+}
+
+// Every way of reading the wild tiles as real tiles.
+bool WinsSomeWay(KindCounts& c, int wilds, int melds) {
+  if (wilds == 0) return PlainWin(c, melds, true);
+  for (int k = 0; k < kKinds; ++k) {
+    ++c[k];
+    const bool ok = WinsSomeWay(c, wilds - 1, melds);
+    --c[k];
+    if (ok) return true;
+  }
+  return false;
+}
+
+TEST(PracticeRules, WinAndDeclareTestsAgreeWithASearchOnRandomHands) {
+  std::mt19937 rng(5);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  const Tile wild = 0x35;  // a code no hand holds: wild tiles are added as such
+  int wins = 0, ready = 0;
+  for (int round = 0; round < 1500; ++round) {
+    // 报 needs a hand without melds: the last rounds test it on whole hands.
+    const int melds = round < 1200 ? 1 + pick(4) : 4;
+    // Melds and a pair, a few tiles then exchanged or made wild.
+    std::vector<Tile> tiles;
+    for (int m = 0; m < melds; ++m) {
+      const int kind = pick(kKinds);
+      const bool run = kind >= 7 && (kind - 7) % 9 <= 6 && pick(2);
+      for (int j = 0; j < 3; ++j) tiles.push_back(TileOfKind(run ? kind + j : kind));
+    }
+    const Tile pair = TileOfKind(pick(kKinds));
+    tiles.push_back(pair);
+    tiles.push_back(pair);
+    for (int changes = pick(3); changes > 0; --changes) tiles[static_cast<size_t>(pick(static_cast<int>(tiles.size())))] = TileOfKind(pick(kKinds));
+    const int wilds = round < 1200 ? pick(3) : pick(2);
+    for (int w = 0; w < wilds; ++w) tiles[static_cast<size_t>(pick(static_cast<int>(tiles.size())))] = wild;
+    KindCounts c{};
+    int held_wilds = 0;
+    bool five = false;
+    for (Tile t : tiles) {
+      if (t == wild) ++held_wilds;
+      else five |= ++c[KindOf(t)] > 4;
+    }
+    if (five) continue;
+    const bool expected = WinsSomeWay(c, held_wilds, melds);
+    wins += expected;
+    EXPECT_EQ(IsWinningHand(tiles, melds, wild), expected) << round;
+    if (round < 1200) continue;
+    // 报: some discard leaves a hand that some tile completes.
+    bool one_away = false;
+    for (size_t i = 0; i < tiles.size() && !one_away; ++i) {
+      std::vector<Tile> rest = tiles;
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+      KindCounts rc{};
+      int rw = 0;
+      for (Tile t : rest) (t == wild ? rw : rc[KindOf(t)]) += 1;
+      one_away = WinsSomeWay(rc, rw + 1, melds);
+    }
+    ready += one_away;
+    SeatHand hand;
+    hand.concealed = tiles;
+    EXPECT_EQ((TurnOptions(hand, wild, false) & kDeclare) != 0, one_away) << round;
+  }
+  // Both answers occurred often enough to mean something.
+  EXPECT_GT(wins, 300);
+  EXPECT_GT(ready, 50);
 }
 
 TEST(PracticeRules, OffersOnAnotherSeatsDiscard) {

@@ -213,13 +213,19 @@ TEST(PracticeTable, ClaimsOnADiscardGoByPriorityThenByTurn) {
   }
 }
 
-TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
-  TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
+// Seat 1 kongs the red dragon the dealer lets go; it runs until seat 1 is
+// offered its turn after the replacement draw.
+void KongTheDealersRed(TableHarness& h) {
   h.SeatAll();
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer) && h.Got(2, kTypeDiscard); }));
   h.Clear();
   h.Receive(2, Message(kTypeClaimResult, 1, {kKong, kRed, kRed, kRed}));
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(2, kTypeActionOffer); }));
+}
+
+TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
+  TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
+  ASSERT_NO_FATAL_FAILURE(KongTheDealersRed(h));
   const std::vector<Packet> draws = h.Of(2, kTypeDraw);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0][kOffSeat], 2);
@@ -227,6 +233,26 @@ TEST(PracticeTable, AKongIsFollowedByAReplacementDrawFromTheBack) {
   EXPECT_EQ(Value(h.Of(3, kTypeDraw)[0], 3), 0);
   EXPECT_EQ(h.table.Hands()[1].melds.size(), 1u);
   EXPECT_EQ(h.table.Hands()[1].concealed.size(), 11u);  // 13 - 3 + 1
+}
+
+// A snapshot after a kong: value(1) the tiles taken from the front, value(3)
+// where the back end stands (135 less the indicator and the replacement);
+// between them they account for every tile in the hands, on the piles and
+// the indicator.
+TEST(PracticeTable, ASnapshotCountsTheFrontTakenAndWhereTheBackEndStands) {
+  TableHarness h(RedDiscardTable({kKongsRed, kNoClaim, kAlsoNoClaim}, {kIndicator, 0x26, 0x46}));
+  ASSERT_NO_FATAL_FAILURE(KongTheDealersRed(h));
+  h.Receive(5, Login("watcher"));
+  const std::vector<Packet> snapshot = h.Of(5, kTypeSnapshot);
+  ASSERT_EQ(snapshot.size(), 4u);
+  int tiles = 1;  // the indicator
+  for (const Packet& p : snapshot) {
+    EXPECT_EQ(Value(p, 1), 53);
+    EXPECT_EQ(Value(p, 3), 133);
+    tiles += p[kOffAuxB];
+    for (int i = 0; i < 24; ++i) tiles += p[16 + 2 * i] == 0x10 || p[16 + 2 * i] == 0x20;
+  }
+  EXPECT_EQ(tiles, 53 + 135 - 133);
 }
 
 // Four seats holding every copy of the thirteen terminals and honours, one
@@ -535,6 +561,35 @@ TEST(PracticeTable, ALeaveBetweenHandsIsAnnouncedAndDuringAHandEndsTheGame) {
   h.Receive(6, Login("newcomer"));
   EXPECT_EQ(h.Of(1, kTypeSeatName).size(), 4u);
   EXPECT_EQ(ReadByteText(h.Of(1, kTypeSeatName)[3], 16, 32), "newcomer");
+}
+
+}  // namespace
+}  // namespace tess::practice
+
+namespace tess::practice {
+namespace {
+
+TEST(PracticeTable, WithOpponentsOneClientFillsTheTableAndTheServerPlaysTheOtherSeats) {
+  // Seat 1's loose hand gains a meld by punging the red dragon, which the
+  // table's own timeout play would never claim.
+  TableOptions o = RedDiscardTable({kPungsRed, kNoClaim, kAlsoNoClaim});
+  o.opponents = "hard";
+  TableHarness h(o);
+  h.Receive(1, Login("me"));
+  std::vector<std::string> names;
+  for (const Packet& p : h.Of(1, kTypeSeatName)) names.emplace_back(reinterpret_cast<const char*>(&p[kOffBody]));
+  EXPECT_EQ(names, (std::vector<std::string>{"me", "bot1", "bot2", "bot3"}));
+  // The client lets its turn run out: the table discards its red dragon,
+  // and seat 1 claims it as soon as the pause after a discard is over.
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeDiscard); }));
+  const int64_t discarded_at = h.now;
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeClaimResult); }));
+  const Packet claim = h.Of(1, kTypeClaimResult).front();
+  EXPECT_EQ(DecodeMessage(claim).Seat, 2);  // seat 1's mask
+  EXPECT_EQ(Value(claim, 0), kPung);
+  EXPECT_EQ(h.now - discarded_at, o.pace_ms);
+  // The robots play the hand to its end.
+  EXPECT_TRUE(h.RunUntil([&] { return !h.log.empty() && h.log.back().rfind("event settled", 0) == 0; }, 5000));
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ struct Entry {
 };
 
 // Type 40 for `seat`: `discards` on its pile, the tiles taken from the
-// front (value(1)) and the back (value(3)), the entries as given (at most
-// 24; the rest empty).
-ServerPacket SnapshotMsg(uint8_t seat, uint8_t discards, int16_t front, int16_t back, const std::vector<Entry>& entries);
+// front (value(1)), where the back end stands (value(3): 135 less the tiles
+// taken from the back), the entries as given (at most 24; the rest empty).
+ServerPacket SnapshotMsg(uint8_t seat, uint8_t discards, int16_t front, int16_t back_end,
+                         const std::vector<Entry>& entries);
 // `codes` as entries of one flag.
 std::vector<Entry> Tiles(uint8_t flag, const std::vector<uint8_t>& codes);
 std::vector<Entry> operator+(std::vector<Entry> a, const std::vector<Entry>& b);

@@ -128,7 +128,7 @@ TEST_F(Snapshot, EveryTileOfTheRunningHandLiesInItsPlace) {
   EXPECT_EQ(g.WallBack, 102);
   EXPECT_EQ(c().play.IndicatorSlot, 32);
   EXPECT_EQ(c().snapshot.SnapshotHigh, 71);
-  EXPECT_EQ(c().snapshot.SnapshotLow, 6);
+  EXPECT_EQ(c().snapshot.SnapshotLow, 129);
   EXPECT_EQ(c().snapshot.RestoreCount, 77);
   EXPECT_TRUE(c().snapshot.SnapshotDone);
   EXPECT_EQ(g.SeatCounter, 0);
@@ -260,16 +260,16 @@ TEST_F(Snapshot, MessagesWithoutTilesTooManyConcealedAndTheFoldOfTheCounts) {
   std::vector<Entry> no_tiles;
   for (uint8_t flag : {0x00, 0x0F, 0x30, 0x40, 0xFF}) no_tiles.push_back({flag, 0x11});
   ASSERT_TRUE(t.DeliverAll({
-      SnapshotMsg(kOwn, 0, 60, 4, Tiles(kConcealed, std::vector<uint8_t>(20, 0x21))),
-      SnapshotMsg(kRight, 0, 62, 3, no_tiles),
-      SnapshotMsg(kTop, 0, 61, 5, {}),
-      SnapshotMsg(kLeft, 5, 55, 9, Tiles(kConcealed, std::vector<uint8_t>(13, 0))),
+      SnapshotMsg(kOwn, 0, 60, 133, Tiles(kConcealed, std::vector<uint8_t>(20, 0x21))),
+      SnapshotMsg(kRight, 0, 62, 132, no_tiles),
+      SnapshotMsg(kTop, 0, 61, 134, {}),
+      SnapshotMsg(kLeft, 5, 55, 135, Tiles(kConcealed, std::vector<uint8_t>(13, 0))),
   }));
   EXPECT_EQ(seat(0).HandCount, 14);
   EXPECT_EQ(seat(3).HandCount, 0);
   EXPECT_EQ(seat(2).HandCount, 0);
   EXPECT_EQ(c().snapshot.SnapshotHigh, 62);
-  EXPECT_EQ(c().snapshot.SnapshotLow, 3);
+  EXPECT_EQ(c().snapshot.SnapshotLow, 132);
   // 27 tiles in hands, the indicator, then dave's five discards.
   EXPECT_EQ(c().snapshot.RestoreCount, 14 + 13 + 1 + 5);
   EXPECT_EQ(c().play.IndicatorSlot, (kBreak + 27) % 136);
@@ -289,10 +289,10 @@ TEST_F(Snapshot, MessagesWithoutTilesTooManyConcealedAndTheFoldOfTheCounts) {
 // WallFront still moves on and the snapshot is done.
 TEST_F(Snapshot, PilesStopWhenTheTakenSlotsAreUsedUp) {
   ASSERT_TRUE(t.DeliverAll({
-      SnapshotMsg(kOwn, 6, 20, 1, Tiles(kConcealed, std::vector<uint8_t>(13, 0x21))),
-      SnapshotMsg(kRight, 6, 20, 1, {}),
-      SnapshotMsg(kTop, 0, 20, 1, {}),
-      SnapshotMsg(kLeft, 6, 20, 1, {}),
+      SnapshotMsg(kOwn, 6, 20, 134, Tiles(kConcealed, std::vector<uint8_t>(13, 0x21))),
+      SnapshotMsg(kRight, 6, 20, 134, {}),
+      SnapshotMsg(kTop, 0, 20, 134, {}),
+      SnapshotMsg(kLeft, 6, 20, 134, {}),
   }));
   // 13 + the indicator + 7 discards: alice's 6 and the first of dave's;
   // bob, after dave, gets none.
@@ -379,18 +379,26 @@ TEST(SnapshotInput, BadMessagesAreBoundedOrEndTheClient) {
     bool faults;
   };
   const std::vector<Case> cases = {
-      {"before any profile", false, {SnapshotMsg(kOwn, 3, 50, 2, Tiles(kConcealed, {0x11, 0x12}))}, false},
-      {"a seat mask of nobody", true, {SnapshotMsg(3, 3, 50, 2, Tiles(kExposed, {0x15})), SnapshotMsg(0, 0, 0, 0, {})}, false},
+      {"before any profile", false, {SnapshotMsg(kOwn, 3, 50, 133, Tiles(kConcealed, {0x11, 0x12}))}, false},
+      {"a seat mask of nobody", true, {SnapshotMsg(3, 3, 50, 133, Tiles(kExposed, {0x15})), SnapshotMsg(0, 0, 0, 135, {})}, false},
       {"huge counts", true,
        {SnapshotMsg(kOwn, 255, 0x7FFF, -1, Tiles(kConcealed, {0x11})), SnapshotMsg(kRight, 255, 0x7FFF, -1, {}),
         SnapshotMsg(kTop, 255, 255, 255, {}), SnapshotMsg(kLeft, 255, 255, 255, {})},
        false},
       {"a fifth message", true,
-       {SnapshotMsg(kOwn, 0, 10, 1, {}), SnapshotMsg(kRight, 0, 10, 1, {}), SnapshotMsg(kTop, 0, 10, 1, {}),
-        SnapshotMsg(kLeft, 0, 10, 1, {}), SnapshotMsg(kLeft, 0, 10, 1, Tiles(kConcealed, {0, 0}))},
+       {SnapshotMsg(kOwn, 0, 10, 134, {}), SnapshotMsg(kRight, 0, 10, 134, {}), SnapshotMsg(kTop, 0, 10, 134, {}),
+        SnapshotMsg(kLeft, 0, 10, 134, {}), SnapshotMsg(kLeft, 0, 10, 134, Tiles(kConcealed, {0, 0}))},
        false},
-      {"24 exposed entries", true, {SnapshotMsg(kRight, 0, 40, 1, eight_pungs)}, true},
-      {"five red dragons", true, {SnapshotMsg(kLeft, 0, 40, 1, Tiles(kExposed, {0x15, 0x15, 0x15, 0x15, 0x15}))}, true},
+      {"24 exposed entries", true, {SnapshotMsg(kRight, 0, 40, 134, eight_pungs)}, true},
+      {"five red dragons", true, {SnapshotMsg(kLeft, 0, 40, 134, Tiles(kExposed, {0x15, 0x15, 0x15, 0x15, 0x15}))}, true},
+      // Still the fault exit when the counts leave no slot for the tiles.
+      {"24 exposed entries and no tile taken", true, {SnapshotMsg(kRight, 0, 0, 135, eight_pungs)}, true},
+      {"five red dragons and no tile taken", true,
+       {SnapshotMsg(kLeft, 0, 2, 135, Tiles(kExposed, {0x15, 0x15, 0x15, 0x15, 0x15}))}, true},
+      {"two pungs and 14 concealed past mj(20), two tiles taken", true,
+       {SnapshotMsg(kLeft, 0, 2, 135,
+                    Tiles(kExposed, {0x81, 0x81, 0x81, 0x82, 0x82, 0x82}) + Tiles(kConcealed, std::vector<uint8_t>(14, 0)))},
+       true},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.what);

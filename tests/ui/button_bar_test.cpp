@@ -17,6 +17,7 @@
 #include "core/ini_file.h"
 #include "scoring/history_file.h"
 #include "support/table_script.h"
+#include "support/table_steps.h"
 #include "support/temp_dir.h"
 #include "ui/button_bar.h"
 #include "ui/profile_card.h"
@@ -158,6 +159,18 @@ TEST_F(ButtonBar, SendStartHideAndRulesButtons) {
   t.Click(Button(4));
   EXPECT_EQ(c().MainForm.window_state, WindowState::kMinimized);
   EXPECT_FALSE(Shown("Hero"));
+}
+
+// The hide button is not the hide key: the turn time stays, the table is
+// not marked hidden and the lobby is neither told nor minimised.
+TEST_F(ButtonBar, TheHideButtonMinimisesOnlyTheTable) {
+  c().tick.TurnSeconds = 15;
+  const size_t commands = CommandsToLobby(t.h).size();
+  t.Click(Button(4));
+  EXPECT_EQ(c().MainForm.window_state, WindowState::kMinimized);
+  EXPECT_FALSE(c().tick.Hidden);
+  EXPECT_EQ(c().tick.TurnSeconds, 15);
+  EXPECT_EQ(CommandsToLobby(t.h).size(), commands);
 }
 
 TEST_F(ButtonBar, WithoutAnOpenerTheRulesButtonSaysNothing) {
@@ -343,6 +356,21 @@ TEST_F(ButtonBar, WindowsOnShowStayInViewWhenTheMainWindowMoves) {
       EXPECT_LE(f->left + f->width, to) << f->name;
     }
   }
+}
+
+// A player leaving mid-game shows the history board without its button:
+// the first time, it stands over the middle of the table too.
+TEST_F(ButtonBar, TheHistoryBoardFirstShownByADepartureIsCentredOnTheTable) {
+  ServerPacket left;
+  left.type = 16;
+  left.seat = 7;  // the seat with mask 8 has gone
+  left.value[3] = 1;
+  ASSERT_TRUE(t.Deliver(left));
+  ASSERT_TRUE(Shown("Hero"));
+  const Form& hero = *c().desktop.FindForm("Hero");
+  const Element& table = c().MainForm.At("Pic1");
+  EXPECT_DOUBLE_EQ(hero.left, c().MainForm.left + table.left + (table.width - hero.width) / 2);
+  EXPECT_DOUBLE_EQ(hero.top, c().MainForm.top + table.top + (table.height - hero.height) / 2);
 }
 
 // --- Bad input ------------------------------------------------------------------

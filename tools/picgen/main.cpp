@@ -1,14 +1,18 @@
 // picgen: draws the client's picture resources.
 //
 //   picgen --font FONT --out DIR [--source FILE] [--sheet PNG [--zoom N]] [--only FIRST-LAST]
+//   picgen --font FONT --icons DIR
 //
 // Writes every picture of the catalogue as DIR/<type>_<id>.gif; --source
 // also writes the C++ source that embeds them, --sheet a contact sheet of
 // the pictures (enlarged N times, 2 by default). --only limits the run to
 // the identifiers FIRST..LAST, for looking at part of the set; it cannot be
-// combined with --source. Exits 1 on any failure.
+// combined with --source. --icons writes the desktop icon at each size into
+// an icon theme's folders instead: DIR/<N>x<N>/apps/tessaly.png. Exits 1 on
+// any failure.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,13 +20,15 @@
 #include "catalogue.h"
 #include "embed.h"
 #include "gif_encode.h"
+#include "icon.h"
+#include "png.h"
 #include "sheet.h"
 #include "text.h"
 
 namespace {
 
 struct Options {
-  std::string font, out, source, sheet;
+  std::string font, out, source, sheet, icons;
   int zoom = 2;
   int first = 0, last = 1 << 30;
   bool only = false;
@@ -41,6 +47,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.source = value;
     } else if (arg == "--sheet") {
       o.sheet = value;
+    } else if (arg == "--icons") {
+      o.icons = value;
     } else if (arg == "--zoom") {
       o.zoom = std::atoi(value.c_str());
     } else if (arg == "--only") {
@@ -50,6 +58,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
+  if (!o.icons.empty()) return !o.font.empty() && o.out.empty() && o.source.empty() && o.sheet.empty() && !o.only;
   return !o.font.empty() && !o.out.empty() && !(o.only && !o.source.empty()) && o.zoom >= 1;
 }
 
@@ -57,6 +66,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
+}
+
+bool WriteIcons(const std::string& dir) {
+  for (const int size : picgen::kIconSizes) {
+    const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string name = folder + "/tessaly.png";
+    if (error || !picgen::WritePng(name, picgen::DrawIcon(size))) {
+      std::fprintf(stderr, "picgen: cannot write %s\n", name.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 // The first word of a label names the kind of picture; a new kind starts a
@@ -70,10 +93,15 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: picgen --font FONT --out DIR [--source FILE] [--sheet PNG [--zoom N]] "
-                 "[--only FIRST-LAST]\n");
+                 "[--only FIRST-LAST]\n       picgen --font FONT --icons DIR\n");
     return 1;
   }
   if (!picgen::OpenFont(o.font)) return 1;
+  if (!o.icons.empty()) {
+    const bool ok = WriteIcons(o.icons);
+    picgen::CloseFont();
+    return ok ? 0 : 1;
+  }
 
   std::vector<picgen::EmbeddedResource> embedded;
   std::vector<picgen::SheetEntry> sheet;

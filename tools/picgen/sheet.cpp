@@ -1,11 +1,8 @@
 #include "sheet.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <cmath>
 
+#include "png.h"
 #include "text.h"
 
 namespace picgen {
@@ -58,21 +55,7 @@ bool WriteContactSheet(const std::string& path, const std::vector<SheetEntry>& e
     Draw(sheet, Resized(pic, w, h), cell.x, cell.y);
     DrawMask(sheet, captions[i], cell.x, cell.y + h + 3, Solid(Hex(0xF0F0F0)));
   }
-
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sheet.width, sheet.height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (s == nullptr) return false;
-  for (int yy = 0; yy < sheet.height; ++yy) {
-    auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(yy) * s->pitch;
-    for (int xx = 0; xx < sheet.width; ++xx) {
-      const Rgba p = sheet.At(xx, yy);
-      const uint8_t rgba[4] = {static_cast<uint8_t>(std::lround(p.r * 255)), static_cast<uint8_t>(std::lround(p.g * 255)),
-                               static_cast<uint8_t>(std::lround(p.b * 255)), 255};
-      std::copy_n(rgba, 4, row + 4 * xx);
-    }
-  }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
+  return WritePng(path, sheet);
 }
 
 }  // namespace picgen
