@@ -6,13 +6,13 @@
 #
 #   bash scripts/soak.sh [HANDS] [TIME_SCALE] [SEED]
 #
-# Defaults: 200 hands at time scale 10, seed 1. Prints the report (hands
+# Defaults: 200 hands at time scale 20, seed 1. Prints the report (hands
 # played, faults by kind, lost connections and reconnects, hands whose
 # results differ between a client and the server) and keeps the output,
 # with soak-report.txt, in soak-out/DATE-TIME.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-hands=${1:-200} scale=${2:-10} seed=${3:-1}
+hands=${1:-200} scale=${2:-20} seed=${3:-1}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 "$top/scripts/setup.sh" "$top/build"
