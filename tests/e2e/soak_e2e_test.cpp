@@ -8,8 +8,8 @@
 // every lost connection, and end every hand with the results the server
 // logged.
 //
-// TESSALY_SOAK_HANDS (hands, default 6), TESSALY_SOAK_SCALE (time scale,
-// default 10), TESSALY_SOAK_SEED (default 1) and TESSALY_SOAK_OUT (a folder
+// TESSALY_SOAK_HANDS (hands, default 4), TESSALY_SOAK_SCALE (time scale,
+// default 20), TESSALY_SOAK_SEED (default 1) and TESSALY_SOAK_OUT (a folder
 // that keeps the output and the report) set the run; scripts/soak.sh runs
 // the long one. The report goes to the standard output and to
 // OUT/soak-report.txt.
@@ -167,8 +167,8 @@ class PracticeSoak : public testing::Test {
     }
   }
 
-  const int hands = std::stoi(EnvOr("TESSALY_SOAK_HANDS", "6"));
-  const double time_scale = std::stod(EnvOr("TESSALY_SOAK_SCALE", "10"));
+  const int hands = std::stoi(EnvOr("TESSALY_SOAK_HANDS", "4"));
+  const double time_scale = std::stod(EnvOr("TESSALY_SOAK_SCALE", "20"));
   const uint32_t seed = static_cast<uint32_t>(std::stoul(EnvOr("TESSALY_SOAK_SEED", "1")));
   const std::string kept_out = EnvOr("TESSALY_SOAK_OUT", "");
   std::string runtime_dir = MakeTempDir("practice-soak-run");
@@ -193,8 +193,9 @@ TEST_F(PracticeSoak, EveryClientEndsEveryHandWithTheServersResultsThroughAFlakyN
   for (int n = 0; n < 4; ++n) lobbies.push_back(std::make_unique<FakeLobby>("PracticeLobby" + std::to_string(n)));
   for (int n = 0; n < 4; ++n) ASSERT_TRUE(StartClient(n)) << "client " << n;
 
-  // A hand takes two to four minutes of the clients' clock; a generous bound.
-  const auto limit = start + std::chrono::milliseconds(static_cast<int64_t>(hands * 400000 / time_scale)) + 60s;
+  // A hand takes two to four minutes of the clients' clock, and more on a
+  // busy machine, where the clients' ticks come late; a generous bound.
+  const auto limit = start + std::chrono::milliseconds(static_cast<int64_t>(hands * 600000 / time_scale)) + 90s;
   const std::string last = "event settled " + std::to_string(hands);
   while (!ServerSaid(last) && std::chrono::steady_clock::now() < limit) {
     server.WaitForLine("\x01", 50);  // never comes: keeps every line

@@ -40,7 +40,7 @@ struct FaultProxy::Link {
   std::string account;
   std::deque<Piece> to_client, to_server;
   std::vector<uint8_t> partial[2];  // packet assembly: [0] from the server, [1] from the client
-  int draws = 0;
+  int draws = -1;  // draws of the hand since its start; -1 until a start came
   int64_t stalled_until = 0;
   bool server_ended = false;  // the server closed: deliver what is queued, then close
   bool closed = false;
@@ -224,7 +224,10 @@ void FaultProxy::OnPacket(Link& link, bool from_client, const std::vector<uint8_
   if (type == kTypeHandStart) {
     link.draws = 0;
     StartHand(p[16]);
-  } else if (type == kTypeDraw) {
+  } else if (type == kTypeDraw && link.draws >= 0) {
+    // A client that joined in the middle of the hand (after a kill) has no
+    // hand in progress: a loss then returns it to the lobby, as a loss
+    // between hands does. Its connection is left alone until a hand starts.
     if (++link.draws == fault_draw_ && link.account == fault_account_) Inject(link);
   } else if (type == kTypeResult && kill_account_.empty() && !kill_chosen_) {
     // Once per hand: perhaps a client to kill once it has continued.
