@@ -127,6 +127,9 @@ void Table::Receive(int conn, const Packet& p, int64_t now) {
   if (c.role == Role::kNew) {
     if (m.MsgType == kTypeLogin) return Login(conn, p, now);
     if (m.MsgType == kTypeReconnect) return Reconnect(conn, p);
+    // A client whose connection was lost sends the keep-alives it queued
+    // meanwhile as soon as the new one stands, before its reconnect.
+    if (m.MsgType == kTypeKeepAlive) return;
     return Drop(conn, now);
   }
   switch (m.MsgType) {

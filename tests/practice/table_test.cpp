@@ -454,6 +454,22 @@ TEST(PracticeTable, ASeatBackAfterItsHandEndedGetsTheEndItMissed) {
   EXPECT_TRUE(h.Got(10, kTypeHandStart));
 }
 
+// A reconnecting client sends the keep-alives it queued while its link was
+// down as soon as the new connection stands, before the reconnect itself.
+TEST(PracticeTable, KeepAlivesBeforeAReconnectAreIgnored) {
+  TableHarness h;
+  h.SeatAll();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+  const Packet tagged = h.Of(3, kTypeDraw)[0];
+  h.table.Disconnect(3, h.now);
+  h.Receive(10, Message(kTypeKeepAlive, 2, {}));
+  h.Receive(10, Message(kTypeKeepAlive, 2, {}));
+  EXPECT_TRUE(h.dropped.empty());
+  h.Receive(10, ReconnectWithTagOf("p2", tagged));
+  ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
+  EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
+}
+
 // A seat's account logging in afresh during the hand gets the joining
 // flow, then the wild tile and indicator the snapshot needs, then the
 // snapshot.
