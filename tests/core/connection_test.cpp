@@ -24,6 +24,16 @@ const char* const kReconnecting = "正在重新连接服务器...";
 
 std::string Account(const ServerPacket& p) { return p.TextAt(16, 16); }
 
+// Runs until the server has received a reconnect (28) after its first
+// `before` packets; at most 30 s.
+bool RunUntilReconnectSent(ClientHarness& h, size_t before) {
+  return h.RunUntil([&] {
+    for (const ServerPacket& p : ReceivedFrom(h, before))
+      if (p.type == 28) return true;
+    return false;
+  }, 30000);
+}
+
 // Bytes 3, 16-31, 32-... and 260-261 of a login or reconnect packet.
 void ExpectLoginPacket(const ServerPacket& p, int type, std::array<uint8_t, 2> tag) {
   EXPECT_EQ(p.type, type);
@@ -334,11 +344,7 @@ TEST(LinkLoss, DuringAHandTheClientReconnectsWhenTheServerIsBack) {
   };
   back.SetEnabled(true);
   const size_t before = h.server.ReceivedCount();
-  ASSERT_TRUE(h.RunUntil([&] {
-    for (const ServerPacket& p : ReceivedFrom(h, before))
-      if (p.type == 28) return true;
-    return false;
-  }, 30000));
+  ASSERT_TRUE(RunUntilReconnectSent(h, before));
   EXPECT_EQ(h.server.Connections(), 2);
   EXPECT_EQ(h.client->conn.ReconnectAttempts, 2);
   const auto sent = ReceivedFrom(h, before);
@@ -379,11 +385,7 @@ TEST(LinkLoss, APacketCutByTheLossIsDroppedAndTheReconnectAnswerReadWhole) {
   ASSERT_TRUE(h.RunUntil([&] { return RecvPendingBytes(c.packets) == 100; }, 5000));
   h.server.CloseClient();
   const size_t before = h.server.ReceivedCount();
-  ASSERT_TRUE(h.RunUntil([&] {
-    for (const ServerPacket& p : ReceivedFrom(h, before))
-      if (p.type == 28) return true;
-    return false;
-  }, 30000));
+  ASSERT_TRUE(RunUntilReconnectSent(h, before));
   ServerPacket answer;
   answer.type = 29;
   answer.value = {0, 0, 0, 1};
