@@ -252,7 +252,10 @@ void FaultProxy::StartHand(int hand_byte) {
   static const char* const kKinds[] = {"cut", "stall", "half-open"};
   fault_kind_ = kKinds[Random(3)];
   fault_account_ = "bot" + std::to_string(Random(4));
-  fault_draw_ = 3 + static_cast<int>(Random(20));
+  // After the deal's five draws and a few turns: a client takes the new
+  // hand's messages some time after they pass, and a loss before it has
+  // taken them is a loss between hands, which gives up the table.
+  fault_draw_ = 10 + static_cast<int>(Random(20));
 }
 
 void FaultProxy::Inject(Link& link) {
