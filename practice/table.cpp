@@ -147,6 +147,9 @@ void Table::Receive(int conn, const Packet& p, int64_t now) {
   if (c.role == Role::kNew) {
     if (m.MsgType == kTypeLogin) return Login(conn, p, now);
     if (m.MsgType == kTypeReconnect) return Reconnect(conn, p, now);
+    // A client whose connection was lost sends the keep-alives it queued
+    // meanwhile as soon as the new one stands, before its reconnect.
+    if (m.MsgType == kTypeKeepAlive) return;
     return Drop(conn, now);
   }
   switch (m.MsgType) {
@@ -283,11 +286,18 @@ void Table::Reconnect(int conn, const Packet& p, int64_t now) {
     Note(now, EvReconnect(s));
     Send(conn, ReconnectAnswer(true));
     if (in_hand_) SendSnapshot(conn, s);
+    else if (!st.ready) ResendHandEnd(conn);
     return;
   }
   Send(conn, ReconnectAnswer(false));
   drops_.push_back(conn);
   c.role = Role::kGone;
+}
+
+// A seat that comes back before it has continued lost the end of the hand
+// with its connection: the reveal, the results and the settlement again.
+void Table::ResendHandEnd(int conn) {
+  for (const Packet& p : hand_end_) Send(conn, p);
 }
 
 // The joining flow of one seated client: the other three as provisional
@@ -410,6 +420,7 @@ void Table::StartHand(int64_t now) {
   discarder_ = -1;
   discards_this_hand_ = 0;
   in_hand_ = true;
+  hand_end_.clear();
   for (Seat& s : seats_) s.ready = false;
   Note(now, EvHand(hand_number_, dealer_, repeats_, dice_, wall_->Tiles(), wild_, indicator_));
   SendToAll(HandStart(dealer_, dice_, hand_number_, repeats_));
@@ -572,25 +583,30 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
     for (int s = 0; s < 4; ++s) shown[s] = hands_[s].concealed;
   const std::array<Tile, 5> wall_tiles = {wall_->PeekBack(0), wall_->PeekBack(1), wall_->PeekFront(0),
                                           wall_->PeekFront(1), wall_->PeekFront(2)};
+  // The end of the hand is kept for a seat that comes back before it continues.
+  const auto send_end = [&](const Packet& p) {
+    hand_end_.push_back(p);
+    SendToAll(p);
+  };
   for (int s = 0; s < 4; ++s) {
     Note(now, EvReveal(s, shown[s]));
     for (size_t i = 0; i < shown[s].size(); i += 4) {
       const size_t n = std::min<size_t>(4, shown[s].size() - i);
-      SendToAll(Reveal(s, std::vector<Tile>(shown[s].begin() + static_cast<std::ptrdiff_t>(i),
-                                            shown[s].begin() + static_cast<std::ptrdiff_t>(i + n)),
-                       wall_tiles));
+      send_end(Reveal(s, std::vector<Tile>(shown[s].begin() + static_cast<std::ptrdiff_t>(i),
+                                           shown[s].begin() + static_cast<std::ptrdiff_t>(i + n)),
+                      wall_tiles));
     }
   }
   const std::array<int64_t, 4> money = score ? score->money : std::array<int64_t, 4>{};
   for (int s = 0; s < 4; ++s) {
     Note(now, EvResult(s, money[s]));
-    SendToAll(HandResult(s, money[s]));
+    send_end(HandResult(s, money[s]));
   }
   std::array<std::string, 4> levels;
   for (int s = 0; s < 4; ++s) levels[s] = seats_[s].profile.level;
   if (score) {
     Note(now, EvSettlement(winner, *score));
-    SendToAll(Settlement(*score, levels));
+    send_end(Settlement(*score, levels));
   }
   for (int s = 0; s < 4; ++s) {
     Profile& p = seats_[s].profile;
@@ -616,7 +632,10 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
     repeats_ = 0;
   }
   in_hand_ = false;
-  for (int s = 0; s < 4; ++s) seats_[s].ready = !SeatLive(s);
+  // The server's own players are ready at once. A seat whose connection is
+  // lost is waited for: it may come back within the wait and take the end
+  // of the hand it missed.
+  for (int s = 0; s < 4; ++s) seats_[s].ready = robots_[s] != nullptr;
   const bool last = options_.hands > 0 && hand_number_ >= options_.hands;
   Schedule(last ? Step::kEndGame : Step::kReadyTimeout, now + options_.ready_ms);
 }

@@ -137,6 +137,7 @@ class Table {
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
   void SendJoinFlow(int seat);
   void SendSnapshot(int conn, int viewer_seat);
+  void ResendHandEnd(int conn);
   void SendSpectatorJoin(int conn);
   // A deal or draw to each spectator: the tiles of the seat it watches.
   void SendDealToSpectators();
@@ -206,6 +207,7 @@ class Table {
   std::array<int, 4> claim_offers_{};
   std::array<int, 4> claim_answers_{};
   int discards_this_hand_ = 0;
+  std::vector<Packet> hand_end_;  // the last hand's reveal, results and settlement
   std::vector<Discarded> discard_log_;  // the hand's discards, as the robots see them
   std::array<std::unique_ptr<Player>, 4> robots_;
 

@@ -131,6 +131,8 @@ void Reconnect(Client& c) {
   c.conn.LoginPacket[kOffTag + 1] = c.packets.ConnectionTag[1];
   c.proxy.TunnelReady = true;
   c.Winsock1.Close();
+  // The next connection's bytes start a packet of their own.
+  DropPartialPacket(c.packets);
   // The attempt runs as an event of its own, so the reconnect timer that
   // called it returns at once: through the proxy an attempt waits for the
   // proxy connection, and the next attempt must be able to supersede it.

@@ -77,6 +77,10 @@ void EmptyRings(PacketQueues& q) {
   q.RecvReadPos = q.RecvWritePos = 0;
 }
 
+void DropPartialPacket(PacketQueues& q) {
+  q.RecvWritePos = Advance(q.RecvWritePos, -(RecvPendingBytes(q) % kPacketBytes));
+}
+
 Packet EncodeMessage(const MessageRecord& m, const TagBytes& tag) {
   Packet p{};
   auto type = static_cast<uint16_t>(m.MsgType);

@@ -70,6 +70,9 @@ int32_t RecvPendingBytes(const PacketQueues& q);
 bool RecvPacketPending(const PacketQueues& q);
 // All four ring positions to 0: whatever is unsent or unread is dropped.
 void EmptyRings(PacketQueues& q);
+// Drops the bytes at the end of RecvRing that are only part of a packet (a
+// connection lost in its middle); the whole packets before them stay.
+void DropPartialPacket(PacketQueues& q);
 
 // The packet for `m`: type in bytes 2-3, AuxA/Seat/AuxB in 5-7, each
 // value(i) as 16-bit two's complement at 8 + 2i (high) and 9 + 2i, `tag` in

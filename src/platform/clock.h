@@ -34,6 +34,9 @@ class Clock {
   // The real milliseconds a wait of `clock_ms` on this clock lasts, rounded
   // up so that a timer is never woken before it is due.
   virtual int64_t RealMsFor(int64_t clock_ms) const { return clock_ms; }
+
+  // How many clock milliseconds pass per real one (1 but for a time scale).
+  virtual double Scale() const { return 1; }
 };
 
 // The time scales a RealClock accepts.
@@ -53,7 +56,7 @@ class RealClock final : public Clock {
   bool IsVirtual() const override { return false; }
   void AdvanceTo(int64_t) override {}
   int64_t RealMsFor(int64_t clock_ms) const override;
-  double Scale() const { return scale_; }
+  double Scale() const override { return scale_; }
 
  private:
   double scale_;

@@ -7,6 +7,15 @@
 #include <algorithm>
 
 namespace tess {
+namespace {
+
+// On a clock faster than real time a period can be shorter than the
+// system's wake-up: a timer then fires the periods it missed, one per pass,
+// up to this many clock milliseconds behind, so that it does run that many
+// times as fast. At real time a late timer fires once, as a window timer does.
+constexpr int64_t kFastCatchUpMs = 1000;
+
+}  // namespace
 
 Timer::Timer(EventLoop& loop, std::string name)
     : loop_(loop), name_(std::move(name)), order_(loop.next_timer_order_++) {
@@ -182,7 +191,8 @@ void EventLoop::FireDueTimers() {
     if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
     if (!t->enabled_ || t->running_ || t->due_ms_ > NowMs()) continue;
     t->due_ms_ += t->interval_ms_;
-    if (t->due_ms_ <= NowMs()) t->due_ms_ = NowMs() + t->interval_ms_;
+    const int64_t behind = clock_.Scale() > 1 ? kFastCatchUpMs : 0;
+    if (t->due_ms_ <= NowMs() - behind) t->due_ms_ = NowMs() + t->interval_ms_;
     struct Running {
       EventLoop& loop;
       Timer* t;

@@ -30,7 +30,9 @@ namespace tess {
 
 class EventLoop;
 
-// A window timer: while Enabled, calls OnTimer every Interval milliseconds.
+// A window timer: while Enabled, calls OnTimer every Interval milliseconds
+// (a late one fires once, but on a clock faster than real time it fires
+// the periods it missed, within a second of the clock).
 // Enabling a disabled timer, or changing the interval of an enabled one,
 // starts a fresh period from now. A timer with interval 0 never fires.
 class Timer {

@@ -20,6 +20,11 @@ namespace {
 constexpr int kBusyPumpWaitMs = 10;
 constexpr int kIdlePumpWaitMs = 50;
 constexpr int64_t kBusyAfterInputMs = 1000;
+// On a real clock the frame is painted at most once per this many real
+// milliseconds: a clock run faster than real time (TESSALY_TIME_SCALE)
+// fires its handlers many times per frame, and a frame no eye can see is
+// not worth its painting.
+constexpr uint64_t kMinFrameRealMs = 20;
 
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
@@ -107,12 +112,24 @@ void SdlRenderer::Service(bool look) {
   const uint64_t runs = loop_.HandlerRuns();
   if (runs != seen_runs_ || loop_.InHandler()) look = true;
   seen_runs_ = runs;
-  if ((look || !frame_valid_) && RedrawIfChanged()) Present();
+  look_pending_ = look_pending_ || look || !frame_valid_;
+  if (look_pending_ && FrameDue()) {
+    look_pending_ = false;
+    if (RedrawIfChanged()) Present();
+  }
   if (!screenshot_path_.empty() && loop_.NowMs() >= screenshot_due_ms_) {
     std::string path = std::move(screenshot_path_);
     screenshot_path_.clear();
     if (!SaveScreenshot(path)) std::fprintf(stderr, "tessaly: cannot write screenshot %s\n", path.c_str());
   }
+}
+
+bool SdlRenderer::FrameDue() {
+  if (loop_.clock().IsVirtual()) return true;
+  const uint64_t now = SDL_GetTicks64();
+  if (frame_real_ms_ != 0 && now - frame_real_ms_ < kMinFrameRealMs) return false;
+  frame_real_ms_ = now;
+  return true;
 }
 
 bool SdlRenderer::HandlePendingEvents() {

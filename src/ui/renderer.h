@@ -115,6 +115,8 @@ class SdlRenderer {
   void FollowTextFocus();
   bool EnsureFrame(int width, int height);
   bool RedrawIfChanged();
+  // On a real clock, true at most once per kMinFrameRealMs of real time.
+  bool FrameDue();
   void Present();
 
   Desktop& desktop_;
@@ -141,6 +143,8 @@ class SdlRenderer {
   uint64_t redraws_ = 0;
   uint64_t state_checks_ = 0;
   uint64_t seen_runs_ = 0;  // EventLoop::HandlerRuns at the last pump
+  bool look_pending_ = false;  // something may have changed since the last frame
+  uint64_t frame_real_ms_ = 0;  // real time of the last frame looked at (0: none yet)
   int pump_wait_ms_ = 0;  // set by the constructor
   int64_t last_input_ms_ = 0;  // the last window-system event
 

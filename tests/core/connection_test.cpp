@@ -24,6 +24,16 @@ const char* const kReconnecting = "正在重新连接服务器...";
 
 std::string Account(const ServerPacket& p) { return p.TextAt(16, 16); }
 
+// Runs until the server has received a reconnect (28) after its first
+// `before` packets; at most 30 s.
+bool RunUntilReconnectSent(ClientHarness& h, size_t before) {
+  return h.RunUntil([&] {
+    for (const ServerPacket& p : ReceivedFrom(h, before))
+      if (p.type == 28) return true;
+    return false;
+  }, 30000);
+}
+
 // Bytes 3, 16-31, 32-... and 260-261 of a login or reconnect packet.
 void ExpectLoginPacket(const ServerPacket& p, int type, std::array<uint8_t, 2> tag) {
   EXPECT_EQ(p.type, type);
@@ -334,11 +344,7 @@ TEST(LinkLoss, DuringAHandTheClientReconnectsWhenTheServerIsBack) {
   };
   back.SetEnabled(true);
   const size_t before = h.server.ReceivedCount();
-  ASSERT_TRUE(h.RunUntil([&] {
-    for (const ServerPacket& p : ReceivedFrom(h, before))
-      if (p.type == 28) return true;
-    return false;
-  }, 30000));
+  ASSERT_TRUE(RunUntilReconnectSent(h, before));
   EXPECT_EQ(h.server.Connections(), 2);
   EXPECT_EQ(h.client->conn.ReconnectAttempts, 2);
   const auto sent = ReceivedFrom(h, before);
@@ -361,6 +367,31 @@ TEST(LinkLoss, DuringAHandTheClientReconnectsWhenTheServerIsBack) {
   h.RunFor(3100);
   EXPECT_FALSE(c.conn.TimerCount->Enabled());
   EXPECT_FALSE(c.conn.TimerReconnect->Enabled());
+  EXPECT_FALSE(h.ended);
+}
+
+// A connection lost in the middle of a packet: the part of it that came is
+// dropped with the connection, and the reconnect answer is read whole.
+TEST(LinkLoss, APacketCutByTheLossIsDroppedAndTheReconnectAnswerReadWhole) {
+  ClientHarness h;
+  Deadline deadline(h, 60000);
+  ASSERT_TRUE(LogInWith(h, h.PlayerLine(), LoginAnswer(1)));
+  BeginHand(h);
+  ServerPacket cut;
+  cut.type = 8;
+  const PacketBytes whole = Encode(cut);
+  ASSERT_TRUE(h.server.SendRaw(std::vector<uint8_t>(whole.begin(), whole.begin() + 100)));
+  Client& c = *h.client;
+  ASSERT_TRUE(h.RunUntil([&] { return RecvPendingBytes(c.packets) == 100; }, 5000));
+  h.server.CloseClient();
+  const size_t before = h.server.ReceivedCount();
+  ASSERT_TRUE(RunUntilReconnectSent(h, before));
+  ServerPacket answer;
+  answer.type = 29;
+  answer.value = {0, 0, 0, 1};
+  ASSERT_TRUE(Answer(h, answer));
+  EXPECT_EQ(c.MainForm.At("Sysmsg", 0).caption, "正在重连服务器，请等待...！");
+  EXPECT_TRUE(c.conn.Reconnected);
   EXPECT_FALSE(h.ended);
 }
 

@@ -2,7 +2,9 @@
 // mode for one seat: its command line and environment.
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -24,6 +26,21 @@ inline ChildOptions PracticeBot(const std::string& binary, const std::string& po
                        {"TESSALY_TRACE", trace},
                        {"TESSALY_HOME", home}},
                       false, false, true};
+}
+
+// Starts the practice server at `binary` with `args`, its output read by
+// the test, and returns the port of its "listening PORT" line; 0 when it
+// did not start.
+inline int StartPracticeServer(ChildProcess& server, const std::string& binary, std::vector<std::string> args) {
+  args.insert(args.begin(), binary);
+  if (!server.Start(ChildOptions{args, {}, false, true, false})) return 0;
+  server.WaitForLine("\x01", 3000);  // never comes: keeps the first lines
+  if (server.Lines().empty()) return 0;
+  std::istringstream first(server.Lines()[0]);
+  std::string word;
+  int port = 0;
+  first >> word >> port;
+  return word == "listening" ? port : 0;
 }
 
 }  // namespace tess::test

@@ -61,18 +61,13 @@ class PracticeE2eTest : public testing::Test {
   // The server on any free port for `hands` hands of the wall file; `port`
   // is where it listens.
   bool StartServer(const std::string& hands) {
-    if (!server.Start(ChildOptions{{TESSALY_PRACTICE_SERVER, "--port", "0", "--hands", hands, "--seed", "3",
-                                    "--wall-file", out_dir + "/walls.txt", "--turn-seconds", "1", "--answer-ms",
-                                    "4000", "--pace-ms", "450", "--dice-ms", "2500", "--deal-ms", "1500",
-                                    "--ready-ms", "8000", "--events"},
-                                   {}, false, true, false}))
-      return false;
-    server.WaitForLine("\x01", 3000);
-    if (server.Lines().empty()) return false;
-    std::istringstream first(server.Lines()[0]);
-    std::string word;
-    first >> word >> port;
-    return word == "listening";
+    const int listening = StartPracticeServer(
+        server, TESSALY_PRACTICE_SERVER,
+        {"--port", "0", "--hands", hands, "--seed", "3", "--wall-file", out_dir + "/walls.txt", "--turn-seconds", "1",
+         "--answer-ms", "4000", "--pace-ms", "450", "--dice-ms", "2500", "--deal-ms", "1500", "--ready-ms", "8000",
+         "--events"});
+    port = std::to_string(listening);
+    return listening != 0;
   }
 
   // Waits until the trace at `path` holds `text`, at most `s` seconds.

@@ -16,19 +16,6 @@
 namespace tess::practice {
 namespace {
 
-int Connect(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 struct Seen {
   std::map<int, std::vector<Packet>> packets;
   std::vector<int> closed;
@@ -45,7 +32,7 @@ TEST(PracticeNetwork, CutsPacketsAndDropsAConnectionThatEndsMidPacket) {
   std::string error;
   ASSERT_TRUE(net.Listen("127.0.0.1", 0, &error)) << error;
   ASSERT_NE(net.Port(), 0);
-  const int a = Connect(net.Port()), b = Connect(net.Port());
+  const int a = test::ConnectLoopback(net.Port()), b = test::ConnectLoopback(net.Port());
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   Seen seen;

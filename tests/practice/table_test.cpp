@@ -39,6 +39,14 @@ Packet Login(const std::string& account, const std::string& key = "", int type =
   return p;
 }
 
+// A reconnect of `account` with the connection tag that `received` carries.
+Packet ReconnectWithTagOf(const std::string& account, const Packet& received) {
+  Packet p = Login(account, "", kTypeReconnect);
+  p[kOffTag] = received[kOffTag];
+  p[kOffTag + 1] = received[kOffTag + 1];
+  return p;
+}
+
 Packet Message(int16_t type, int seat, std::array<int16_t, 4> values) {
   MessageRecord m;
   m.MsgType = type;
@@ -387,10 +395,7 @@ TEST(PracticeTable, AReconnectWithTheSeatsTagResumesWithASnapshot) {
   EXPECT_EQ(Value(h.Of(9, kTypeReconnectReply)[0], 3), 0);
   EXPECT_EQ(h.dropped, std::vector<int>{9});
 
-  Packet again = Login("p2", "", kTypeReconnect);
-  again[kOffTag] = any[kOffTag];
-  again[kOffTag + 1] = any[kOffTag + 1];
-  h.Receive(10, again);
+  h.Receive(10, ReconnectWithTagOf("p2", any));
   ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
   EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
   const std::vector<Packet> snap = h.Of(10, kTypeSnapshot);
@@ -478,6 +483,62 @@ TEST(PracticeTable, ConnectionTagsAreDrawnPerSeatAndPerGame) {
     games.push_back(tags);
   }
   EXPECT_NE(games[0], games[1]);
+
+// A seat whose connection is lost before the end of the hand is waited
+// for; back before the table goes on, it gets the reveal, the results and
+// the settlement it missed, and its continue starts the next hand.
+TEST(PracticeTable, ASeatBackAfterItsHandEndedGetsTheEndItMissed) {
+  const TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
+  TableHarness h(o);
+  h.SeatAll();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+  const Packet tagged = h.Of(3, kTypeDraw)[0];
+  h.table.Disconnect(3, h.now);
+  h.Clear();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+  EXPECT_FALSE(h.Got(3, kTypeHandResult));
+  for (int s : {0, 1, 3}) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+  h.now += o.ready_ms - 1;
+  h.table.Advance(h.now);
+  h.Pump();
+  EXPECT_FALSE(h.Got(1, kTypeHandStart)) << "the table waits for the seat that is away";
+
+  h.Receive(10, ReconnectWithTagOf("p2", tagged));
+  ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
+  EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
+  EXPECT_FALSE(h.Got(10, kTypeSnapshot));
+  auto ending = [](const std::vector<Packet>& packets) {
+    std::vector<Packet> out;
+    for (Packet p : packets)
+      if (p[kOffType] == kTypeHandReveal || p[kOffType] == kTypeHandResult || p[kOffType] == kTypeSettlement) {
+        p[kOffTag] = p[kOffTag + 1] = 0;
+        out.push_back(p);
+      }
+    return out;
+  };
+  const std::vector<Packet> missed = ending(h.got[10]);
+  EXPECT_EQ(missed.size(), 16u + 4 + 1);
+  EXPECT_EQ(missed, ending(h.got[1]));
+  h.Receive(10, Message(kTypePlayerQuit, 2, {0, 0, 0, 1}));
+  EXPECT_EQ(h.table.NextDue(), h.now) << "all four have continued";
+  ASSERT_TRUE(h.Step());
+  EXPECT_TRUE(h.Got(10, kTypeHandStart));
+}
+
+// A reconnecting client sends the keep-alives it queued while its link was
+// down as soon as the new connection stands, before the reconnect itself.
+TEST(PracticeTable, KeepAlivesBeforeAReconnectAreIgnored) {
+  TableHarness h;
+  h.SeatAll();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+  const Packet tagged = h.Of(3, kTypeDraw)[0];
+  h.table.Disconnect(3, h.now);
+  h.Receive(10, Message(kTypeKeepAlive, 2, {}));
+  h.Receive(10, Message(kTypeKeepAlive, 2, {}));
+  EXPECT_TRUE(h.dropped.empty());
+  h.Receive(10, ReconnectWithTagOf("p2", tagged));
+  ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
+  EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
 }
 
 // A seat's account logging in afresh during the hand gets the joining

@@ -16,6 +16,9 @@ namespace tess::test {
 // is then set to the port bound. Returns the listening descriptor.
 int ListenLoopback(uint16_t& port);
 
+// Connects to 127.0.0.1:`port` and returns the (blocking) descriptor.
+int ConnectLoopback(uint16_t port);
+
 // Waits up to `timeout_ms` for a connection on `listen_fd` and returns it
 // (a blocking descriptor), or -1 when none came.
 int AcceptWithin(int listen_fd, int timeout_ms);
