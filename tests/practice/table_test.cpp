@@ -483,6 +483,7 @@ TEST(PracticeTable, ConnectionTagsAreDrawnPerSeatAndPerGame) {
     games.push_back(tags);
   }
   EXPECT_NE(games[0], games[1]);
+}
 
 // A seat whose connection is lost before the end of the hand is waited
 // for; back before the table goes on, it gets the reveal, the results and
