@@ -34,8 +34,9 @@ void Settings(tess::classIniFile& file, bool write) {
   }
 }
 
-void Phrases(const std::string& path) {
-  for (const char* section : {"Phrase1", "Phrase2"}) Check(tess::ReadPhrases(path, section).size() <= tess::kMaxPhrases);
+void Phrases(const tess::classIniFile& file) {
+  const tess::IniContents ini = file.Read();
+  for (const char* section : {"Phrase1", "Phrase2"}) Check(tess::ReadPhrases(ini, section).size() <= tess::kMaxPhrases);
 }
 
 void History(tess::classIniFile& file, bool write) {
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   const bool write = (data[0] & 8) != 0;
   if (reading == 0) Settings(file, write);
-  if (reading == 1) Phrases(file.INIFileName);
+  if (reading == 1) Phrases(file);
   if (reading == 2) History(file, write);
   return 0;
 }
