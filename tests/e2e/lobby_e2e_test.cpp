@@ -21,7 +21,7 @@
 #include "support/child_process.h"
 #include "support/scripted_server.h"
 #include "support/temp_dir.h"
-#include "ui/mini_json.h"
+#include "platform/json_reader.h"
 
 namespace tess::test {
 namespace {

@@ -26,7 +26,7 @@
 #include "support/temp_dir.h"
 #include "support/trace_packets.h"
 #include "support/x_display.h"
-#include "ui/mini_json.h"
+#include "platform/json_reader.h"
 
 namespace tess::test {
 namespace {

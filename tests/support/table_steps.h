@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/client_harness.h"
-#include "ui/mini_json.h"
+#include "platform/json_reader.h"
 
 namespace tess::test {
 

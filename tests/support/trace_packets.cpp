@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "ui/mini_json.h"
+#include "platform/json_reader.h"
 
 namespace tess::test {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/child_process.h"
-#include "ui/mini_json.h"
+#include "platform/json_reader.h"
 
 namespace tess::test {
 

@@ -8,14 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/mini_json.h"
+#include "platform/json_reader.h"
 
 namespace tess {
 namespace {
 
 namespace fs = std::filesystem;
-using test::JsonReader;
-using test::JsonValue;
 
 // The element record named `name` (and `index`) in a parsed dump.
 const JsonValue* FindElement(const JsonValue& doc, const std::string& name, double index = -1) {
