@@ -161,14 +161,14 @@ Form& LoadOtherExitWindow(Client& c) {
   Element& ok = f.Add(ElementKind::kImage, "imgOK");
   ok.left = 50, ok.top = 96, ok.width = 70, ok.height = 30;
   ok.stretch = true;
-  ShowFormPicture(ok, kFormNoticeOk);
+  ShowFormPicture(c, ok, kFormNoticeOk);
   ok.on_click = [&c](Element&) {
     ReturnToLobby(c, /*lobby_first=*/false, [&c] { c.desktop.FindForm("frmOtherExit")->visible = false; });
   };
   Element& cancel = f.Add(ElementKind::kImage, "imgCancel");
   cancel.left = 180, cancel.top = 96, cancel.width = 70, cancel.height = 30;
   cancel.stretch = true;
-  ShowFormPicture(cancel, kFormNoticeCancel);
+  ShowFormPicture(c, cancel, kFormNoticeCancel);
   cancel.on_click = [&c](Element&) {
     c.leave.OtherExitShown = true;
     c.game.HandInProgress = false;

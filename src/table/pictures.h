@@ -31,6 +31,7 @@ struct PictureTables {
   std::array<int, 3> FollowBubbles{};
 
   std::map<int, PictureRef> decoded;  // by identifier; null: not available
+  std::map<int, PictureRef> form_decoded;  // the forms' own pictures, the same way
 };
 
 // Fills every lookup table for the layout scale (ScaleX below 1 selects the

@@ -43,6 +43,7 @@ Element& Form::Add(ElementKind kind, const std::string& ename, int index) {
   e->kind = kind;
   e->name = ename;
   e->index = index;
+  by_name_.try_emplace({ename, index}, e.get());  // Find keeps the first of a name and index
   elements_.push_back(std::move(e));
   return *elements_.back();
 }
@@ -53,6 +54,7 @@ Element& Form::Load(const std::string& ename, int index) {
   auto e = std::make_unique<Element>(base);
   e->index = index;
   e->visible = false;
+  by_name_[{ename, index}] = e.get();
   auto it = std::find_if(elements_.begin(), elements_.end(),
                          [&](const auto& p) { return p.get() == &base; });
   return **elements_.insert(it + 1, std::move(e));
@@ -60,13 +62,13 @@ Element& Form::Load(const std::string& ename, int index) {
 
 void Form::Unload(const std::string& ename, int index) {
   if (index == 0) return;  // element 0 of an array was created, not loaded
+  by_name_.erase({ename, index});
   std::erase_if(elements_, [&](const auto& p) { return p->name == ename && p->index == index; });
 }
 
 Element* Form::Find(const std::string& ename, int index) const {
-  for (const auto& e : elements_)
-    if (e->index == index && e->name == ename) return e.get();
-  return nullptr;
+  auto found = by_name_.find({ename, index});
+  return found == by_name_.end() ? nullptr : found->second;
 }
 
 Element& Form::At(const std::string& ename, int index) const {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,7 +161,8 @@ class Form {
   // Removes an element that Load created.
   void Unload(const std::string& name, int index);
 
-  // nullptr when there is no such element.
+  // nullptr when there is no such element; of two that share a name and
+  // index, the one added first.
   Element* Find(const std::string& name, int index = -1) const;
   // Like Find, but the element must exist (a missing one is a program error).
   Element& At(const std::string& name, int index = -1) const;
@@ -181,6 +183,8 @@ class Form {
 
  private:
   std::vector<std::unique_ptr<Element>> elements_;
+  // The same elements by name and index, for Find.
+  std::map<std::pair<std::string, int>, Element*> by_name_;
 };
 
 // All forms of the program, the screen they sit on, and input routing.

@@ -60,13 +60,17 @@ constexpr struct {
 
 }  // namespace
 
-PictureRef LoadFormPicture(int id) {
-  const auto bytes = FindResource(kFormResourceType, id);
-  return bytes.empty() ? nullptr : DecodePicture(bytes.data(), bytes.size(), id);
+PictureRef LoadFormPicture(Client& c, int id) {
+  auto [it, added] = c.pictures.form_decoded.try_emplace(id);
+  if (added) {
+    const auto bytes = FindResource(kFormResourceType, id);
+    if (!bytes.empty()) it->second = DecodePicture(bytes.data(), bytes.size(), id);
+  }
+  return it->second;
 }
 
-bool ShowFormPicture(Element& e, int id) {
-  PictureRef p = LoadFormPicture(id);
+bool ShowFormPicture(Client& c, Element& e, int id) {
+  PictureRef p = LoadFormPicture(c, id);
   if (!p) return false;
   e.SetPicture(std::move(p));
   return true;
@@ -74,8 +78,8 @@ bool ShowFormPicture(Element& e, int id) {
 
 void SetUpMainWindow(Client& c) {
   Form& f = c.MainForm;
-  for (const auto& [name, index, id] : kFormPictures) ShowFormPicture(f.At(name, index), id);
-  if (PictureRef icon = LoadFormPicture(kFormIcon)) f.icon = std::move(icon);
+  for (const auto& [name, index, id] : kFormPictures) ShowFormPicture(c, f.At(name, index), id);
+  if (PictureRef icon = LoadFormPicture(c, kFormIcon)) f.icon = std::move(icon);
   InstallTitleBar(c);
   c.desktop.on_form_moved = [&c](Form&) { KeepSecondaryWindowsInView(c); };
 }

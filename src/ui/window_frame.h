@@ -42,10 +42,11 @@ struct WindowFrameState {
 void SetUpMainWindow(Client& c);
 
 // The picture stored with a form (resource type "FORM", ui/resources.h)
-// under `id`, decoded; null when there is none.
-PictureRef LoadFormPicture(int id);
+// under `id`, decoded once and kept in the client's picture tables; null
+// when there is none.
+PictureRef LoadFormPicture(Client& c, int id);
 // Puts that picture into `e`; false (and `e` untouched) when there is none.
-bool ShowFormPicture(Element& e, int id);
+bool ShowFormPicture(Client& c, Element& e, int id);
 
 // Sizes and places the window, paints the frame where there is one, sets
 // ScaleX/ScaleY and, on the reduced layout, copies Pic2's table onto Pic1,

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -119,7 +120,7 @@ struct World {
   uint64_t runs = 0;
   // The table's pictures as the runs before decoded them: the same for
   // every client, so each run starts with them and the decoding is done once.
-  std::map<int, PictureRef> pictures;
+  std::map<int, PictureRef> pictures, form_pictures;
 };
 
 World& TheWorld() {
@@ -171,11 +172,13 @@ FuzzClient::FuzzClient(uint8_t flags, bool proxy) : flags_(flags), proxy_(proxy)
   client = std::make_unique<Client>(loop, o);
   client->sound = std::make_unique<SilentSoundDevice>();
   client->pictures.decoded = w.pictures;
+  client->pictures.form_decoded = w.form_pictures;
 }
 
 FuzzClient::~FuzzClient() {
   World& w = TheWorld();
   w.pictures.merge(client->pictures.decoded);
+  w.form_pictures.merge(client->pictures.form_decoded);
   std::lock_guard lock(w.reach.mu);
   w.reach.runs++;
   if (ended) w.reach.ended++;
@@ -204,8 +207,12 @@ bool FuzzClient::Start() {
     line = "alice$key$127.0.0.1$" + port + "$一号桌$0$$0$$$" + ((flags_ & kAutoMode) ? "1" : "0") + "$$$";
   if (!Do([&] { Form_Load(*client, line); })) return false;
   // The connection to the fuzz server (or proxy) is made on loopback: give
-  // it real moments, as the virtual clock does not wait for descriptors.
-  for (int i = 0; i < 200 && !ended && client->Winsock1.State() != TcpSocket::kConnected; ++i) {
+  // it real time, as the virtual clock does not wait for descriptors. On a
+  // busy machine this can take a while; virtual time must not run on
+  // meanwhile, or the client's own timeouts would give up on a connection
+  // the kernel is still making.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ended && client->Winsock1.State() != TcpSocket::kConnected && std::chrono::steady_clock::now() < deadline) {
     Do([&] { loop.DoEvents(); });
     usleep(50);
   }
