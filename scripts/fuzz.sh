@@ -8,7 +8,8 @@
 # its dictionary (tests/fuzz/TARGET.dict) and grows a working corpus in
 # build-fuzz/corpus/TARGET, kept between runs. A finding (crash, leak,
 # timeout) is written to build-fuzz/findings/TARGET/; fix it, then copy the
-# input into the seed corpus. The client targets also print what their runs
+# input into the seed corpus. build-fuzz/fuzz-ledger.txt keeps a line per
+# run, and the summary adds up each target's executions over all of them. The client targets also print what their runs
 # reached ("reach:" lines: message types dispatched, packets the client
 # sent). Exits non-zero when any target found something.
 set -euo pipefail
@@ -59,6 +60,11 @@ for t in "${targets[@]}"; do
     found=1
     line="$line (exit $status; see $log and $findings)"
   fi
+  # Every campaign's figures go into a ledger kept with the working corpus,
+  # so the executions a target has had add up over runs.
+  echo "$(date -u +%FT%TZ) $t ${runs:-0} executions in ${seconds} s, findings $((after - before))" >>"$build/fuzz-ledger.txt"
+  total=$(awk -v t="$t" '$2 == t { n += $3 } END { print n + 0 }' "$build/fuzz-ledger.txt")
+  line="$line; $total executions over every run in the ledger"
   summary+=("$line")
   echo "fuzz: $line"
   grep '^reach:' "$log" | sed "s/^/  $t /" || true
