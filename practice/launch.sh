@@ -176,6 +176,21 @@ wait_listening "$server_pid" "$out/server.out" || exit 1
 port=$(awk '/^listening/ { print $2; exit }' "$out/server.out")
 [ -n "$port" ] || { echo "practice: the server did not start" >&2; exit 1; }
 
+# The table gets a private XDG_RUNTIME_DIR for its lobby channels; the
+# desktop's sound server and Wayland display, found through the user's own
+# folder, are named by full path so the clients still reach them.
+if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+  if [ -z "${PULSE_SERVER:-}" ] && [ -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+  fi
+  if [ -z "${PIPEWIRE_RUNTIME_DIR:-}" ] && [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; then
+    export PIPEWIRE_RUNTIME_DIR=$XDG_RUNTIME_DIR
+  fi
+  case "${WAYLAND_DISPLAY:-/}" in
+    /*) ;;
+    *) export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ;;
+  esac
+fi
 export XDG_RUNTIME_DIR="$runtime"
 ln -sfn "$build/common" "$out/table/common"
 
