@@ -191,18 +191,31 @@ KeyPlace FindKeyInSection(std::string_view section_text, std::string_view key) {
   return place;
 }
 
+// Ends the last line of `text` before a line is added behind it: a file
+// may lack the final line break, or end in a carriage return alone, which
+// a line feed completes (a second return would become part of the line).
+void EndLastLine(std::string& text, std::string_view eol) {
+  if (text.empty() || text.back() == '\n') return;
+  if (text.back() == '\r') text += '\n';
+  else text += eol;
+}
+
 // Stores one key in the text of its section (see FindKeyInSection). A
-// section at the end of the file may lack the final line break; the added
-// line then starts with one.
+// section at the end of the file may lack the final line break; it gets
+// one before the added line.
 void StoreKey(std::string& section_text, std::string_view key, std::string_view value, std::string_view eol) {
   const KeyPlace place = FindKeyInSection(section_text, key);
   if (place.key_found) {
     section_text.replace(place.value_begin, place.value_end - place.value_begin, value);
     return;
   }
-  std::string line = std::string(key) + "=" + std::string(value) + std::string(eol);
-  if (place.insert_at == section_text.size() && section_text.back() != '\n') line.insert(0, eol);
-  section_text.insert(place.insert_at, line);
+  const std::string line = std::string(key) + "=" + std::string(value) + std::string(eol);
+  if (place.insert_at == section_text.size()) {
+    EndLastLine(section_text, eol);
+    section_text += line;
+  } else {
+    section_text.insert(place.insert_at, line);
+  }
 }
 
 // The line ending of the file's first line; CRLF when it has none.
@@ -301,7 +314,7 @@ bool classIniFile::WriteIniKeys(std::string_view section, std::span<const IniEnt
   if (place.found) {
     section_text = text.substr(place.begin, place.end - place.begin);
   } else {
-    if (!text.empty() && text.back() != '\n') text += eol;
+    EndLastLine(text, eol);
     section_text = "[" + gbk_section + "]" + eol;
   }
   for (const auto& [key, value] : gbk_entries) StoreKey(section_text, key, value, eol);

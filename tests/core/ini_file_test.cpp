@@ -128,6 +128,10 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnBytes) {
        "[A]\nk=1\nx=3\n[a]\nx=2\n"},
       {"add after a last line without break", "[A]\r\nk=1", "A", "y", "2", "[A]\r\nk=1\r\ny=2\r\n"},
       {"add a section at the end", "[A]\nk=1\n", "B", "k", "v", "[A]\nk=1\n[B]\nk=v\n"},
+      // A carriage return alone at the end is completed, not doubled: the
+      // last value reads back as it did.
+      {"add after a last line ending in a return", "[A]\r\nk=1\r", "A", "y", "2", "[A]\r\nk=1\r\ny=2\r\n"},
+      {"add a section after a return at the end", "[A]\r\nk=1\r", "B", "y", "2", "[A]\r\nk=1\r\n[B]\r\ny=2\r\n"},
       {"add a section after a comment without break", "; only a comment", "S", "k", "v",
        "; only a comment\r\n[S]\r\nk=v\r\n"},
       {"new file", nullptr, "juNum:1", "count( 0 )", "1", "[juNum:1]\r\ncount( 0 )=1\r\n"},
