@@ -44,6 +44,7 @@ for t in "${targets[@]}"; do
   [ -d "$top/tests/fuzz/corpus/$t" ] && seeds=("$top/tests/fuzz/corpus/$t")
   before=$(find "$findings" -type f | wc -l)
   status=0
+  started=$SECONDS
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3072 -print_final_stats=1 \
     -artifact_prefix="$findings/" "${dict[@]}" "$work" "${seeds[@]}" >"$log" 2>&1 || status=$?
@@ -62,7 +63,7 @@ for t in "${targets[@]}"; do
   fi
   # Every campaign's figures go into a ledger kept with the working corpus,
   # so the executions a target has had add up over runs.
-  echo "$(date -u +%FT%TZ) $t ${runs:-0} executions in ${seconds} s, findings $((after - before))" >>"$build/fuzz-ledger.txt"
+  echo "$(date -u +%FT%TZ) $t ${runs:-0} executions in $((SECONDS - started)) s, findings $((after - before))" >>"$build/fuzz-ledger.txt"
   total=$(awk -v t="$t" '$2 == t { n += $3 } END { print n + 0 }' "$build/fuzz-ledger.txt")
   line="$line; $total executions over every run in the ledger"
   summary+=("$line")
