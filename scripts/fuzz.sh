@@ -28,7 +28,9 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
     -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DTESSALY_FUZZ=ON
 fi
+built=$SECONDS
 cmake --build "$build" --target "${targets[@]}"
+echo "fuzz: targets built in $((SECONDS - built)) s"
 
 found=0
 summary=()
