@@ -30,9 +30,12 @@ beside() {  # NAME NICE LOG COMMAND...
   beside_pid[$name]=$!
   beside_log[$name]=$log
 }
-# Waits for the job NAME, shows its output and fails as it did.
+# Waits for the job NAME, shows its output and fails as it did. The tests
+# beside it are over: it goes on at the usual priority (where the user may
+# raise it: root, as in CI), so that a busy machine does not starve it.
 await() {  # NAME
   local status=0
+  renice -n 0 -g "${beside_pid[$1]}" > /dev/null 2>&1 || true
   wait "${beside_pid[$1]}" || status=$?
   unset "beside_pid[$1]"
   cat "${beside_log[$1]}"
