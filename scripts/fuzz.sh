@@ -2,7 +2,7 @@
 # Runs the libFuzzer targets (tests/fuzz) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, one after the other, each for SECONDS (default
 # 60), and prints per target the executions, the rate, the coverage and the
-# findings. Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
+# findings. Usage: scripts/fuzz.sh [TARGET|all|build] [SECONDS]
 #
 # Each target starts from its seed corpus (tests/fuzz/corpus/TARGET) with
 # its dictionary (tests/fuzz/TARGET.dict) and grows a working corpus in
@@ -11,14 +11,15 @@
 # input into the seed corpus. build-fuzz/fuzz-ledger.txt keeps a line per
 # run, and the summary adds up each target's executions over all of them. The client targets also print what their runs
 # reached ("reach:" lines: message types dispatched, packets the client
-# sent). Exits non-zero when any target found something.
+# sent). Exits non-zero when any target found something. With "build" in
+# place of the target it only builds them all.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TESSALY_FUZZ_BUILD:-$top/build-fuzz}
 which=${1:-all}
 seconds=${2:-60}
 all=(client_fuzz snapshot_fuzz socks_fuzz lobby_fuzz settings_fuzz wave_fuzz practice_fuzz decode_fuzz)
-if [ "$which" = all ]; then targets=("${all[@]}"); else targets=("$which"); fi
+if [ "$which" = all ] || [ "$which" = build ]; then targets=("${all[@]}"); else targets=("$which"); fi
 
 # No target needs a display or a sound card.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -29,7 +30,10 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
     -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DTESSALY_FUZZ=ON
 fi
+built=$SECONDS
 cmake --build "$build" --target "${targets[@]}"
+echo "fuzz: targets built in $((SECONDS - built)) s"
+[ "$which" = build ] && exit 0
 
 found=0
 summary=()

@@ -3,8 +3,8 @@
 # a fresh build folder, only the targets the package holds, then CPack's DEB
 # generator; then checks the desktop entry, the AppStream metadata and the
 # package (desktop-file-validate, appstreamcli, lintian). Compiles go
-# through ccache when it is installed, so a machine that has built the
-# project before compiles little.
+# through ccache (scripts/compiler-cache.sh), so after the everyday build
+# (scripts/setup.sh) little is compiled again.
 #
 #   scripts/package.sh [BUILD_DIR]     (default: build-pkg)
 #
@@ -14,10 +14,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-pkg}
 
 bash "$top/scripts/install-packages.sh"
-if command -v ccache > /dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
-  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
-fi
+source "$top/scripts/compiler-cache.sh"
 
 # A clean build: the folder is made afresh, so it must be one of ours.
 if [ -n "$(ls -A "$build" 2>/dev/null)" ] && [ ! -e "$build/.package-build" ]; then

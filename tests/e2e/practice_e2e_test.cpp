@@ -3,12 +3,15 @@
 // hands are played to their end with no client leaving, every client gets
 // every hand's results, writes every settlement to its history file and
 // continues, and every client's trace shows the discards, in the server's
-// order. Real time; every wait is bounded.
+// order. The whole table runs on a fast clock (the server's --time-scale,
+// the clients' TESSALY_TIME_SCALE); every wait is bounded.
 //
 // The wall file arranges five short hands: the dealer wins with its dealt
 // tiles; then, four times, the seat after the dealer wins on the dealer's
 // first discard. The clients answer within their one-second turn, before
-// the server would play a silent seat itself.
+// the server would play a silent seat itself: the server's waits for an
+// answer and for the next hand are stretched by the time scale, so that
+// they last as long in real time as at the table's own pace.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -35,6 +38,7 @@ using namespace std::chrono_literals;
 using practice::Tile;
 
 constexpr int kPlayMs = 240000;
+constexpr int kTimeScale = 4;
 
 std::vector<std::vector<uint8_t>> Received(const std::string& trace, int type) { return TracedPackets(trace, "recv", type); }
 std::vector<std::vector<uint8_t>> Sent(const std::string& trace, int type) { return TracedPackets(trace, "send", type); }
@@ -64,7 +68,8 @@ class PracticeE2eTest : public testing::Test {
     const int listening = StartPracticeServer(
         server, TESSALY_PRACTICE_SERVER,
         {"--port", "0", "--hands", hands, "--seed", "3", "--wall-file", out_dir + "/walls.txt", "--turn-seconds", "1",
-         "--answer-ms", "4000", "--pace-ms", "450", "--dice-ms", "2500", "--deal-ms", "1500", "--ready-ms", "8000",
+         "--answer-ms", std::to_string(4000 * kTimeScale), "--pace-ms", "450", "--dice-ms", "2500", "--deal-ms",
+         "1500", "--ready-ms", std::to_string(8000 * kTimeScale), "--time-scale", std::to_string(kTimeScale),
          "--events"});
     port = std::to_string(listening);
     return listening != 0;
@@ -90,8 +95,9 @@ class PracticeE2eTest : public testing::Test {
     lobbies.push_back(std::make_unique<FakeLobby>("PracticeLobby" + std::to_string(n)));
     const std::string home = out_dir + "/table/seat" + std::to_string(n);
     std::filesystem::create_directories(home);
-    return clients[n].Start(PracticeBot(TESSALY_BINARY, port, n, runtime_dir, home, Trace(n))) &&
-           TraceHas(Trace(n), "\"msg\":22,");
+    ChildOptions bot = PracticeBot(TESSALY_BINARY, port, n, runtime_dir, home, Trace(n));
+    bot.env.emplace_back("TESSALY_TIME_SCALE", std::to_string(kTimeScale));
+    return clients[n].Start(bot) && TraceHas(Trace(n), "\"msg\":22,");
   }
 
   // Reads the server's output for `ms` and says whether `line` has come.
@@ -212,7 +218,8 @@ TEST_F(PracticeE2eTest, ASpectatorFollowsTheWatchedSeatFromTheFirstDealToTheSett
                                             {"SDL_AUDIODRIVER", "dummy"},
                                             {"TESSALY_MESSAGEBOX", "auto"},
                                             {"TESSALY_TRACE", watch_trace},
-                                            {"TESSALY_HOME", out_dir + "/table/watch"}},
+                                            {"TESSALY_HOME", out_dir + "/table/watch"},
+                                            {"TESSALY_TIME_SCALE", std::to_string(kTimeScale)}},
                                            false, false, true}));
   ASSERT_TRUE(TraceHas(watch_trace, "\"ev\":\"recv\"")) << "the login answer";
   ASSERT_TRUE(StartClient(3));

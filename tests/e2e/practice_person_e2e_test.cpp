@@ -50,9 +50,10 @@ const std::array<std::vector<Tile>, 4> kPairsOfHonours = {
 
 // Fast timings for a table that must not take long, with three automatic
 // clients at the other seats (the wall files place the hands by the order
-// in which the clients log in: the person holds server seat 3).
-const std::vector<std::string> kQuickTable = {"--opponents", "clients", "--seed", "3",   "--dice-ms",
-                                              "300",         "--deal-ms", "300",      "--pace-ms", "300"};
+// in which the clients log in: the person holds server seat 3), the whole
+// table on a clock four times as fast.
+const std::vector<std::string> kQuickTable = {"--opponents", "clients", "--seed",   "3",   "--dice-ms",    "300",
+                                              "--deal-ms",   "300",     "--pace-ms", "300", "--time-scale", "4"};
 
 class PracticePersonTest : public testing::Test {
  protected:

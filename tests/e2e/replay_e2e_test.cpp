@@ -5,7 +5,9 @@
 // client the live spectator's packets, byte for byte but the connection
 // tag; the replay of the seated client 1's own trace gives a fresh
 // spectator client that client's packets of every type a spectator gets,
-// byte for byte and in order. Real time; every wait is bounded.
+// byte for byte and in order. The live game runs on a fast clock (the
+// launcher's --time-scale), with its waits for an answer and for the next
+// hand stretched by as much; every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,7 +76,8 @@ TEST_F(ReplayE2eTest, ARecordAndATracePlayedAgainGiveAFreshSpectatorTheSamePacke
   std::ofstream(dir + "/walls.txt") << walls.substr(0, walls.find('\n', walls.find('\n') + 1) + 1);
   const std::string live = dir + "/live";
   ASSERT_TRUE(Launch({"--headless", "--hands", "2", "--watch", "1", "--seed", "3", "--out", live, "--wall-file",
-                      dir + "/walls.txt", "--dice-ms", "2000", "--deal-ms", "1000", "--ready-ms", "5000"},
+                      dir + "/walls.txt", "--dice-ms", "2000", "--deal-ms", "1000", "--time-scale", "4", "--answer-ms",
+                      "12000", "--ready-ms", "20000"},
                      150000));
 
   // The record: a header, then the game's events to its end.

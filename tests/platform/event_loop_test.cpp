@@ -289,9 +289,12 @@ TEST(RealLoop, WaitProcessingTakesRoughlyTheRealTime) {
   t.OnTimer = [&] { ++n; };
   t.SetEnabled(true);
   loop.WaitProcessing(110);
-  EXPECT_GE(clock.NowMs(), 110);
+  const int64_t waited = clock.NowMs();
+  EXPECT_GE(waited, 110);
   EXPECT_GE(n, 3);  // a loaded machine may deliver a tick late, never early
-  EXPECT_LE(n, 5);
+  // nor more than were due: a wait that ended late has run the ticks it
+  // missed (one more at 120 ms, say).
+  EXPECT_LE(n, waited / 20);
 }
 
 int64_t RealMsSince(std::chrono::steady_clock::time_point start) {
