@@ -9,9 +9,9 @@
 # build-fuzz/corpus/TARGET, kept between runs. A finding (crash, leak,
 # timeout) is written to build-fuzz/findings/TARGET/; fix it, then copy the
 # input into the seed corpus. build-fuzz/fuzz-ledger.txt keeps a line per
-# run, and the summary adds up each target's executions over all of them. The client targets also print what their runs
-# reached ("reach:" lines: message types dispatched, packets the client
-# sent). Exits non-zero when any target found something. With "build" in
+# run, and the summary adds up each target's executions over all of them.
+# The client targets also print what their runs reached ("reach:" lines:
+# message types dispatched, packets the client sent). Exits non-zero when any target found something. With "build" in
 # place of the target it only builds them all.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
