@@ -92,7 +92,7 @@ class SinkServer {
 struct Reach {
   std::mutex mu;
   std::map<std::pair<int, bool>, uint64_t> dispatched;  // (type, watching)
-  uint64_t runs = 0, ended = 0;
+  uint64_t runs = 0, ended = 0, out_of_time = 0;
 };
 
 struct World {
@@ -131,8 +131,9 @@ World& TheWorld() {
 void World::PrintReach() {
   World& w = TheWorld();
   std::lock_guard lock(w.reach.mu);
-  std::fprintf(stderr, "reach: %llu runs, %llu ended by the program\n", static_cast<unsigned long long>(w.reach.runs),
-               static_cast<unsigned long long>(w.reach.ended));
+  std::fprintf(stderr, "reach: %llu runs, %llu ended by the program, %llu of them out of virtual time\n",
+               static_cast<unsigned long long>(w.reach.runs), static_cast<unsigned long long>(w.reach.ended),
+               static_cast<unsigned long long>(w.reach.out_of_time));
   for (const auto& [key, n] : w.reach.dispatched)
     std::fprintf(stderr, "reach: type %d %s: %llu dispatched (%s)\n", key.first, key.second ? "watching" : "seated",
                  static_cast<unsigned long long>(n), HandlerFor(key.first, key.second) ? "handler" : "no handler");
@@ -173,6 +174,11 @@ FuzzClient::FuzzClient(uint8_t flags, bool proxy) : flags_(flags), proxy_(proxy)
   client->sound = std::make_unique<SilentSoundDevice>();
   client->pictures.decoded = w.pictures;
   client->pictures.form_decoded = w.form_pictures;
+  watchdog_.SetInterval(1000);
+  watchdog_.OnTimer = [this] {
+    if (clock.NowMs() > kRunBudgetMs) throw ProgramEnd{kOutOfTime};
+  };
+  watchdog_.SetEnabled(true);
 }
 
 FuzzClient::~FuzzClient() {
@@ -182,6 +188,7 @@ FuzzClient::~FuzzClient() {
   std::lock_guard lock(w.reach.mu);
   w.reach.runs++;
   if (ended) w.reach.ended++;
+  if (ended == kOutOfTime) w.reach.out_of_time++;
   client.reset();
 }
 

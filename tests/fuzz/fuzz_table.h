@@ -74,9 +74,17 @@ class FuzzClient {
   std::unique_ptr<Client> client;
   std::optional<std::string> ended;
 
+  // A run is given this much virtual time. Some waits of the program have
+  // no time limit and end only by what a person or the lobby does next (the
+  // login task waits for a connection that nothing will make once the
+  // table was given up); a run caught in one ends with kOutOfTime.
+  static constexpr int64_t kRunBudgetMs = 15 * 60 * 1000;
+  static constexpr const char* kOutOfTime = "fuzz: the run's virtual time is over";
+
  private:
   uint8_t flags_;
   bool proxy_;
+  Timer watchdog_{loop, "fuzz run watchdog"};
   // Every byte handed to the ring in this run and the packets taken out of
   // it so far, to count the dispatched types.
   std::vector<uint8_t> stream_;
