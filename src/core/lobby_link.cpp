@@ -21,7 +21,12 @@ void HideForm(Client& c, const char* name) {
 
 }  // namespace
 
-bool FindLobby(Client& c) { return c.window_channel->WindowExists(c.lobby.LobbyTitle); }
+// The client's own window is never its lobby: an automatic-mode command
+// line may name the client's caption (or leave both empty), and a client
+// posting to itself would answer its own hand query without end.
+bool FindLobby(Client& c) {
+  return c.lobby.LobbyTitle != c.window_channel->Title() && c.window_channel->WindowExists(c.lobby.LobbyTitle);
+}
 
 void PostToLobby(Client& c, uint32_t n) {
   if (!FindLobby(c)) return;

@@ -108,6 +108,17 @@ TEST_F(LobbyLinkTest, HandQueryIsAnswered1125DuringAHandAnd1024Otherwise) {
   EXPECT_EQ(h.client->Winsock1.State(), TcpSocket::kConnected);
 }
 
+// An automatic-mode line whose lobby title is the client's own caption
+// (here both empty): the client does not take itself for its lobby, which
+// would have it answer its own hand queries without end. Without a lobby
+// it ends as any client does that finds none.
+TEST_F(LobbyLinkTest, TheClientsOwnWindowIsNeverItsLobby) {
+  h.Start("robot$rk$127.0.0.1$" + std::to_string(h.server.Port()) + "$东$0$$0$$$1$$$");
+  h.RunFor(kTickMs);
+  EXPECT_EQ(h.ended, std::optional<std::string>("lobby window not found"));
+  EXPECT_EQ(h.client->window_channel->Title(), "");
+}
+
 TEST_F(LobbyLinkTest, LeaveNowDuringAHandLeavesAtOnceWithoutAnswer) {
   LogIn();
   BeginHand(h);

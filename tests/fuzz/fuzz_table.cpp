@@ -211,7 +211,8 @@ bool FuzzClient::Start() {
   else if (proxy_)
     line = "alice$key$10.0.0.7$4000$一号桌$5$127.0.0.1$" + port + "$user$secret$0$$$";
   else
-    line = "alice$key$127.0.0.1$" + port + "$一号桌$0$$0$$$" + ((flags_ & kAutoMode) ? "1" : "0") + "$$$";
+    line = "alice$key$127.0.0.1$" + port + "$一号桌$0$$0$$$" +
+           ((flags_ & kAutoMode) ? "1$Orvane$Tessaly fuzz$" : "0$$$");  // automatic mode names its lobby
   if (!Do([&] { Form_Load(*client, line); })) return false;
   // The connection to the fuzz server (or proxy) is made on loopback: give
   // it real time, as the virtual clock does not wait for descriptors. On a
