@@ -208,19 +208,8 @@ void Table::Login(int conn, const Packet& p, int64_t now) {
   st.conn = conn;
   if (returning) {
     if (full) SendJoinFlow(seat);
-    // A client that logs in afresh has seen nothing of this hand. Its start
-    // puts the hand in progress and breaks the wall where the deal and a
-    // snapshot take their tiles; before the deal that is all, the deal
-    // follows as for every seat. Once dealt, the wild tile (the snapshot
-    // sets its copies aside and puts the indicator on the wall) and the
-    // snapshot.
-    if (in_hand_) {
-      SendHandStart(seat);
-      if (dealt_) {
-        Send(conn, WildTile(wild_, indicator_));
-        SendSnapshot(conn, seat);
-      }
-    }
+    // A client that logs in afresh has seen nothing of this hand.
+    if (in_hand_) SendHandSoFar(seat);
     return;
   }
   st.taken = true;
@@ -283,14 +272,15 @@ void Table::Reconnect(int conn, const Packet& p, int64_t now) {
     ++st.profile.disconnects;
     Note(now, EvReconnect(s));
     Send(conn, ReconnectAnswer(true));
-    if (in_hand_ && dealt_) {
-      SendSnapshot(conn, s);
-    } else if (in_hand_ && !st.has_start) {
+    if (in_hand_ && !st.has_start) {
       // Away when the hand started, the client is still in the last one:
-      // its end, the ready marks that clear it from the table, the start.
+      // its end, the ready marks that clear it from the table, then this
+      // hand as far as it has come.
       ResendHandEnd(conn);
       for (const Seat& other : seats_) Send(conn, ReadyMark(other.profile.account));
-      SendHandStart(s);
+      SendHandSoFar(s);
+    } else if (in_hand_ && dealt_) {
+      SendSnapshot(conn, s);
     } else if (!in_hand_ && !st.ready) {
       ResendHandEnd(conn);
     }
@@ -310,14 +300,22 @@ void Table::ResendHandEnd(int conn) {
   for (const Packet& p : hand_end_) Send(conn, p);
 }
 
+// The running hand to a seat's client that has not seen its start. The
+// start puts the hand in progress and breaks the wall where the deal and a
+// snapshot take their tiles; before the deal that is all, the deal follows
+// as for every seat. Once dealt, the wild tile (the snapshot sets its
+// copies aside and puts the indicator on the wall) and the snapshot.
+void Table::SendHandSoFar(int seat) {
+  seats_[seat].has_start = SeatLive(seat);
+  SendToSeat(seat, HandStart(dealer_, dice_, hand_number_, repeats_));
+  if (!dealt_) return;
+  SendToSeat(seat, WildTile(wild_, indicator_));
+  SendSnapshot(seats_[seat].conn, seat);
+}
+
 // The joining flow of one seated client: the other three as provisional
 // places, its own profile (as 15), the four seat names, the four profiles
 // by seat, then everybody's ready mark.
-void Table::SendHandStart(int seat) {
-  seats_[seat].has_start = SeatLive(seat);
-  SendToSeat(seat, HandStart(dealer_, dice_, hand_number_, repeats_));
-}
-
 void Table::SendJoinFlow(int seat) {
   for (int k = 1; k < 4; ++k) {
     const int other = (seat + k) % 4;
@@ -460,7 +458,6 @@ void Table::DealHand(int64_t now) {
   }
   Note(now, EvDeal(dealt));
   dealt_ = true;
-  hand_end_.clear();
   for (int s = 0; s < 4; ++s) SendToSeat(s, Deal(s, hands_[s].concealed, wild_));
   SendDealToSpectators();
   for (int i = 0; i <= 4; ++i) {

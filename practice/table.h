@@ -29,9 +29,9 @@
 // every message sent to it. Anything else gets a refusal and is dropped.
 // A seat back during a hand gets what its client lacks of it: after a new
 // login the hand's start, then, once dealt, the wild tile and a snapshot;
-// after a reconnect a snapshot once dealt, and before the deal nothing, or
-// when the hand started without it, the last hand's end, the ready marks
-// and the start.
+// after a reconnect a snapshot once dealt, and before the deal nothing; but
+// when the hand started without it, the last hand's end, the ready marks,
+// then all that a new login gets.
 //
 // Bad input: a packet whose zero bytes (0, 1, 2, 4) are not zero, or whose
 // type a client does not send at that point, drops the connection; a
@@ -151,7 +151,7 @@ class Table {
   void Reconnect(int conn, const Packet& p, int64_t now);
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
   void SendJoinFlow(int seat);
-  void SendHandStart(int seat);
+  void SendHandSoFar(int seat);
   void SendSnapshot(int conn, int viewer_seat);
   void ResendHandEnd(int conn);
   void SendSpectatorJoin(int conn);
@@ -228,7 +228,7 @@ class Table {
   std::array<int, 4> claim_offers_{};
   std::array<int, 4> claim_answers_{};
   int discards_this_hand_ = 0;
-  std::vector<Packet> hand_end_;  // the last hand's reveal, results and settlement, kept until the next deal
+  std::vector<Packet> hand_end_;  // the last hand's reveal, results and settlement
   std::vector<Discarded> discard_log_;  // the hand's discards, as the robots see them
   std::array<std::unique_ptr<Player>, 4> robots_;
 

@@ -635,35 +635,45 @@ TEST(PracticeTable, ALoginAgainBeforeTheDealGetsTheStartThenTheDeal) {
 }
 
 // A reconnect before the deal: a client that had the hand's start needs
-// nothing but the deal; one that was away when the hand started is still
-// in the last hand, and gets its end, every ready mark (which clear it from
-// its table) and the start before the deal.
-TEST(PracticeTable, AReconnectBeforeTheDealBringsTheClientToTheHandsStart) {
-  for (const bool away_at_start : {false, true}) {
-    SCOPED_TRACE(away_at_start ? "away at the start" : "had the start");
+// nothing but the deal. One that was away when the hand started is still
+// in the last hand: it gets that hand's end, every ready mark (which clear
+// it from its table) and then this hand as a new login does, its start and,
+// once dealt, the wild tile and the snapshot.
+TEST(PracticeTable, AReconnectBringsAClientThatMissedTheHandsStartToIt) {
+  struct Case {
+    bool away_at_start;
+    bool back_after_deal;
+    std::vector<int> hand;  // HandTypes of the new connection at once
+  };
+  const std::vector<int> after_deal = {kTypeHandStart, kTypeWildTile, kTypeSnapshot, kTypeSnapshot, kTypeSnapshot,
+                                       kTypeSnapshot};
+  for (const Case& k : {Case{false, false, {}}, Case{true, false, {kTypeHandStart}}, Case{true, true, after_deal}}) {
+    SCOPED_TRACE(std::string(k.away_at_start ? "away at the start" : "had the start") +
+                 (k.back_after_deal ? ", back after the deal" : ", back before the deal"));
     const TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
     TableHarness h(o);
     h.SeatAll();
     ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
     const Packet tagged = h.Of(3, kTypeDraw)[0];
-    if (away_at_start) h.table.Disconnect(3, h.now);
+    if (k.away_at_start) h.table.Disconnect(3, h.now);
     ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
     for (int s : {0, 1, 3}) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
-    if (!away_at_start) h.Receive(3, Message(kTypePlayerQuit, 2, {0, 0, 0, 1}));
+    if (!k.away_at_start) h.Receive(3, Message(kTypePlayerQuit, 2, {0, 0, 0, 1}));
     h.Clear();
-    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeHandStart); }));
-    if (!away_at_start) h.table.Disconnect(3, h.now);
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, k.back_after_deal ? kTypeWildTile : kTypeHandStart); }));
+    if (!k.away_at_start) h.table.Disconnect(3, h.now);
     h.Receive(10, ReconnectWithTagOf("p2", tagged));
     ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
     EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
-    if (away_at_start) {
+    EXPECT_EQ(HandTypes(h, 10), k.hand);
+    if (k.away_at_start) {
       EXPECT_EQ(h.Of(10, kTypeHandResult).size(), 4u);
       EXPECT_EQ(h.Of(10, kTypeSettlement).size(), 1u);
       EXPECT_EQ(MarksBeforeTheHand(h, 10), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
-      EXPECT_EQ(HandTypes(h, 10), std::vector<int>{kTypeHandStart});
     } else {
       EXPECT_EQ(h.got[10].size(), 1u) << "only the answer";
     }
+    if (k.back_after_deal) continue;
     ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeWildTile); }));
     EXPECT_FALSE(h.Got(10, kTypeSnapshot));
     EXPECT_EQ(DecodeMessage(h.Of(10, kTypeDeal)[0]).Seat, 4);
