@@ -631,6 +631,7 @@ TEST(PracticeTable, ALoginAgainBeforeTheDealGetsTheStartThenTheDeal) {
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeWildTile); }));
   EXPECT_EQ(HandTypes(h, 10), (std::vector<int>{kTypeHandStart, kTypeDeal, kTypeDraw, kTypeDraw, kTypeDraw,
                                                 kTypeDraw, kTypeDraw, kTypeWildTile}));
+  ASSERT_EQ(h.Of(10, kTypeDeal).size(), 1u);
   EXPECT_EQ(DecodeMessage(h.Of(10, kTypeDeal)[0]).Seat, 4);  // seat 2's own tiles
 }
 
@@ -676,6 +677,7 @@ TEST(PracticeTable, AReconnectBringsAClientThatMissedTheHandsStartToIt) {
     if (k.back_after_deal) continue;
     ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeWildTile); }));
     EXPECT_FALSE(h.Got(10, kTypeSnapshot));
+    ASSERT_EQ(h.Of(10, kTypeDeal).size(), 1u);
     EXPECT_EQ(DecodeMessage(h.Of(10, kTypeDeal)[0]).Seat, 4);
   }
 }
