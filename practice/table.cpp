@@ -117,11 +117,6 @@ void Table::Run(Step step, int seat, int64_t now) {
     case Step::kNextDraw: DrawFor(seat, false, now); break;
     case Step::kReplacement: DrawFor(seat, true, now); break;
     case Step::kReadyTimeout: GoOnAfterReady(now); break;
-    case Step::kEndGame:
-      Note(now, EvEnd());
-      SendToAll(OtherExit(kGameOverText));
-      over_ = true;
-      break;
   }
 }
 
@@ -656,8 +651,7 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
   for (int s = 0; s < 4; ++s) seats_[s].ready = robots_[s] != nullptr;
   ready_extended_ = false;
   settled_at_ = now;
-  const bool last = options_.hands > 0 && hand_number_ >= options_.hands;
-  Schedule(last ? Step::kEndGame : Step::kReadyTimeout, now + options_.ready_ms);
+  Schedule(Step::kReadyTimeout, now + options_.ready_ms);
 }
 
 void Table::ContinueFrom(int seat, int64_t now) {
@@ -677,7 +671,9 @@ bool Table::WaitingOnLiveSeat() const {
 // The wait for the continues is over (or all four came): a seat still
 // connected gets the wait once more; then the table continues the seats
 // that did not, and sends the marks the clients have not had, its own
-// players' with them, so that each client's table is clear for the new hand.
+// players' with them, so that each client's table is clear for the new
+// hand. After the last hand the game ends there, so that every client has
+// continued from its results before the goodbye.
 void Table::GoOnAfterReady(int64_t now) {
   if (!ready_extended_ && WaitingOnLiveSeat()) {
     ready_extended_ = true;
@@ -694,7 +690,10 @@ void Table::GoOnAfterReady(int64_t now) {
       SendToAll(ReadyMark(st.profile.account));
     }
   }
-  StartHand(now);
+  if (options_.hands == 0 || hand_number_ < options_.hands) return StartHand(now);
+  Note(now, EvEnd());
+  SendToAll(OtherExit(kGameOverText));
+  over_ = true;
 }
 
 // ---- The server's own players ----

@@ -13,14 +13,14 @@
 // discard its least useful tile (TimeoutDiscard). A seat without a
 // connection is played at once.
 //
-// Between hands the table waits `ready_ms` for every seat to continue, and
+// After each hand the table waits `ready_ms` for every seat to continue, and
 // as long again for a seat still connected: its client may be behind,
 // still in the last settlement, and continues by itself when its countdown
 // runs out. Then it continues the rest itself, and every seat's ready mark
 // goes out before the new hand (the server's own players' too): a client
 // clears the finished hand from its table once it has the other three
 // seats' marks, so a client still in the settlement takes the new hand on
-// a cleared table.
+// a cleared table. After the last hand the goodbye comes there instead.
 //
 // Reconnecting: a reconnect (28) takes over a seat, dropping the connection
 // the seat had, only when it proves to be that seat's player: the seat's
@@ -122,7 +122,6 @@ class Table {
     kNextDraw,       // the seat after the discarder draws
     kReplacement,    // the kong's seat draws from the back
     kReadyTimeout,   // not every seat continued
-    kEndGame,
   };
   struct Seat {
     bool taken = false;

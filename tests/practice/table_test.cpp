@@ -358,6 +358,26 @@ TEST(PracticeTable, EverySeatIsMarkedReadyBeforeTheNextHand) {
   }
 }
 
+// After the last hand the goodbye waits for the continues as a new hand
+// does: at once when all four continued, else after the waits, each
+// client's results behind it.
+TEST(PracticeTable, TheGoodbyeComesWhenEverySeatHasContinuedFromTheLastHand) {
+  for (const bool all_continue : {true, false}) {
+    TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
+    o.hands = 1;
+    TableHarness h(o);
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+    const int64_t settled_at = h.now;
+    if (all_continue)
+      for (int s = 0; s < 4; ++s) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+    ASSERT_TRUE(h.RunUntil([&] { return h.table.Over(); }));
+    EXPECT_EQ(h.now, all_continue ? settled_at : settled_at + 2 * o.ready_ms) << all_continue;
+    for (int conn = 1; conn <= 4; ++conn) EXPECT_TRUE(h.Got(conn, kTypeOtherExit)) << conn;
+    EXPECT_EQ(h.Of(1, kTypeHandStart).size(), 1u) << "no second hand";
+  }
+}
+
 // A connected seat that continues in the second wait starts the next hand
 // at once; one that loses its connection then is not waited for any more.
 TEST(PracticeTable, TheSecondWaitForAConnectedSeatEndsWithItsContinueOrItsConnection) {
