@@ -204,7 +204,7 @@ void Table::Login(int conn, const Packet& p, int64_t now) {
   if (returning) {
     if (full) SendJoinFlow(seat);
     // A client that logs in afresh has seen nothing of this hand.
-    if (in_hand_) SendHandSoFar(seat);
+    if (in_hand_) SendHandSoFar(seat, now);
     return;
   }
   st.taken = true;
@@ -273,9 +273,10 @@ void Table::Reconnect(int conn, const Packet& p, int64_t now) {
       // hand as far as it has come.
       ResendHandEnd(conn);
       for (const Seat& other : seats_) Send(conn, ReadyMark(other.profile.account));
-      SendHandSoFar(s);
+      SendHandSoFar(s, now);
     } else if (in_hand_ && dealt_) {
       SendSnapshot(conn, s);
+      if (!turn_offered_live_) OfferTurnAgain(s, now);
     } else if (!in_hand_ && !st.ready) {
       ResendHandEnd(conn);
     }
@@ -300,12 +301,25 @@ void Table::ResendHandEnd(int conn) {
 // snapshot take their tiles; before the deal that is all, the deal follows
 // as for every seat. Once dealt, the wild tile (the snapshot sets its
 // copies aside and puts the indicator on the wall) and the snapshot.
-void Table::SendHandSoFar(int seat) {
+void Table::SendHandSoFar(int seat, int64_t now) {
   seats_[seat].has_start = SeatLive(seat);
   SendToSeat(seat, HandStart(dealer_, dice_, hand_number_, repeats_));
   if (!dealt_) return;
   SendToSeat(seat, WildTile(wild_, indicator_));
   SendSnapshot(seats_[seat].conn, seat);
+  OfferTurnAgain(seat, now);
+}
+
+// A seat back during its turn, whose client has not seen the offer, gets it
+// after the snapshot with the whole answer time: the table must not play
+// the turn of a seat whose client is there, since a client lays its own
+// discards itself and takes no discard of its seat from the table.
+void Table::OfferTurnAgain(int seat, int64_t now) {
+  if (step_ != Step::kTurnTimeout || turn_ != seat) return;
+  turn_offered_live_ = true;
+  Note(now, EvOffer(seat, turn_options_));
+  SendToSeat(seat, Offer(seat, turn_options_));
+  due_ = std::max(due_, AnswerDeadline(seat, now));
 }
 
 // The joining flow of one seated client: the other three as provisional
@@ -470,6 +484,7 @@ void Table::DealHand(int64_t now) {
 void Table::BeginTurn(int seat, int64_t now) {
   turn_ = seat;
   turn_options_ = TurnOptions(hands_[seat], wild_, someone_declared_);
+  turn_offered_live_ = SeatLive(seat);
   Note(now, EvOffer(seat, turn_options_));
   SendToSeat(seat, Offer(seat, turn_options_));
   Schedule(Step::kTurnTimeout, AnswerDeadline(seat, now));

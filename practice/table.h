@@ -31,7 +31,8 @@
 // login the hand's start, then, once dealt, the wild tile and a snapshot;
 // after a reconnect a snapshot once dealt, and before the deal nothing; but
 // when the hand started without it, the last hand's end, the ready marks,
-// then all that a new login gets.
+// then all that a new login gets. A client that has not seen the offer of
+// its seat's running turn gets it after the snapshot.
 //
 // Bad input: a packet whose zero bytes (0, 1, 2, 4) are not zero, or whose
 // type a client does not send at that point, drops the connection; a
@@ -150,7 +151,8 @@ class Table {
   void Reconnect(int conn, const Packet& p, int64_t now);
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
   void SendJoinFlow(int seat);
-  void SendHandSoFar(int seat);
+  void SendHandSoFar(int seat, int64_t now);
+  void OfferTurnAgain(int seat, int64_t now);
   void SendSnapshot(int conn, int viewer_seat);
   void ResendHandEnd(int conn);
   void SendSpectatorJoin(int conn);
@@ -219,6 +221,7 @@ class Table {
   std::array<std::vector<Tile>, 4> piles_{};  // discards still lying on each pile
   int turn_ = 0;
   int turn_options_ = 0;
+  bool turn_offered_live_ = false;  // the turn's offer went to a connection of the seat
   bool replacement_draw_ = false;  // the turn seat's last tile came from the back
   bool someone_declared_ = false;
   Tile dealer_first_discard_ = 0;

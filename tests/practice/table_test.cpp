@@ -702,6 +702,39 @@ TEST(PracticeTable, AReconnectBringsAClientThatMissedTheHandsStartToIt) {
   }
 }
 
+// A seat away when its turn was offered and back before the table plays it
+// (a client started again, or one that reconnects) gets the offer after the
+// snapshot and the whole answer time, and makes its discard itself: a
+// client lays its own discards and takes none of its seat from the table.
+TEST(PracticeTable, ASeatBackDuringItsTurnIsOfferedItAgain) {
+  for (const bool reconnects : {false, true}) {
+    SCOPED_TRACE(reconnects ? "reconnect" : "login again");
+    const TableOptions o = RedDiscardTable({kNoClaim, kAlsoNoClaim, kNoClaim});
+    TableHarness h(o);
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeWildTile); }));
+    const Packet tagged = h.Of(1, kTypeWildTile)[0];
+    h.table.Disconnect(1, h.now);
+    ASSERT_TRUE(h.Step());  // the dealer's turn, offered to nobody
+    EXPECT_FALSE(h.Got(1, kTypeActionOffer));
+    h.Clear();
+    h.now += o.pace_ms / 2;
+    h.Receive(10, reconnects ? ReconnectWithTagOf("p0", tagged) : Login("p0"));
+    std::vector<int> types;
+    for (const Packet& p : h.got[10])
+      if (p[kOffType] == kTypeSnapshot || p[kOffType] == kTypeActionOffer) types.push_back(p[kOffType]);
+    EXPECT_EQ(types, (std::vector<int>{kTypeSnapshot, kTypeSnapshot, kTypeSnapshot, kTypeSnapshot, kTypeActionOffer}));
+    EXPECT_EQ(h.table.NextDue(), h.now + o.answer_ms);
+    h.now += o.answer_ms - 1;
+    h.table.Advance(h.now);
+    h.Pump();
+    EXPECT_FALSE(h.Got(10, kTypeDiscard)) << "the table waits for the seat's own discard";
+    h.Receive(10, Message(kTypeDiscard, 0, {0, 0, 0, kRed}));
+    ASSERT_EQ(h.Of(10, kTypeDiscard).size(), 1u);
+    EXPECT_EQ(Value(h.Of(10, kTypeDiscard)[0], 3), kRed);
+  }
+}
+
 TEST(PracticeTable, ChatIsRelayedToAllWithTheSendersTitle) {
   TableHarness h;
   h.SeatAll();
