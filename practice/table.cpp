@@ -116,22 +116,7 @@ void Table::Run(Step step, int seat, int64_t now) {
       break;
     case Step::kNextDraw: DrawFor(seat, false, now); break;
     case Step::kReplacement: DrawFor(seat, true, now); break;
-    case Step::kReadyTimeout:
-      // The table continues for the seats that did not: their ready marks
-      // are what clears the finished hand from every client's table.
-      for (Seat& st : seats_)
-        if (!st.ready) {
-          st.ready = true;
-          Note(now, EvContinue(static_cast<int>(&st - seats_.data()), true));
-          SendToAll(ReadyMark(st.profile.account));
-        }
-      StartHand(now);
-      break;
-    case Step::kEndGame:
-      Note(now, EvEnd());
-      SendToAll(OtherExit(kGameOverText));
-      over_ = true;
-      break;
+    case Step::kReadyTimeout: GoOnAfterReady(now); break;
   }
 }
 
@@ -177,7 +162,8 @@ void Table::Disconnect(int conn, int64_t now) {
     Note(now, EvDisconnect(c->seat));
     // A seat waited on is played at once from now on.
     if ((step_ == Step::kTurnTimeout && turn_ == c->seat) ||
-        (step_ == Step::kClaimTimeout && claim_offers_[c->seat] && !claim_answers_[c->seat]))
+        (step_ == Step::kClaimTimeout && claim_offers_[c->seat] && !claim_answers_[c->seat]) ||
+        (step_ == Step::kReadyTimeout && ready_extended_ && !WaitingOnLiveSeat()))
       due_ = std::min(due_, now);
   }
   c->role = Role::kGone;
@@ -217,12 +203,8 @@ void Table::Login(int conn, const Packet& p, int64_t now) {
   st.conn = conn;
   if (returning) {
     if (full) SendJoinFlow(seat);
-    // A client that logs in afresh has not seen this hand's wild tile: the
-    // snapshot sets its copies aside and puts the indicator on the wall.
-    if (in_hand_) {
-      Send(conn, WildTile(wild_, indicator_));
-      SendSnapshot(conn, seat);
-    }
+    // A client that logs in afresh has seen nothing of this hand.
+    if (in_hand_) SendHandSoFar(seat, now);
     return;
   }
   st.taken = true;
@@ -285,8 +267,22 @@ void Table::Reconnect(int conn, const Packet& p, int64_t now) {
     ++st.profile.disconnects;
     Note(now, EvReconnect(s));
     Send(conn, ReconnectAnswer(true));
-    if (in_hand_) SendSnapshot(conn, s);
-    else if (!st.ready) ResendHandEnd(conn);
+    if (in_hand_ && !st.has_start) {
+      // Away when the hand started, the client is still in the last one:
+      // its end, the ready marks that clear it from the table, then this
+      // hand as far as it has come.
+      ResendHandEnd(conn);
+      for (const Seat& other : seats_) Send(conn, ReadyMark(other.profile.account));
+      SendHandSoFar(s, now);
+    } else if (in_hand_ && dealt_) {
+      SendSnapshot(conn, s);
+      if (!turn_offered_live_) OfferTurnAgain(s, now);
+    } else if (!in_hand_ && !st.ready) {
+      ResendHandEnd(conn);
+    }
+    // Back before the deal with the start seen, the client's table is as
+    // the deal expects it; a snapshot would put the indicator on a wall
+    // slot the deal then gives away.
     return;
   }
   Send(conn, ReconnectAnswer(false));
@@ -298,6 +294,32 @@ void Table::Reconnect(int conn, const Packet& p, int64_t now) {
 // with its connection: the reveal, the results and the settlement again.
 void Table::ResendHandEnd(int conn) {
   for (const Packet& p : hand_end_) Send(conn, p);
+}
+
+// The running hand to a seat's client that has not seen its start. The
+// start puts the hand in progress and breaks the wall where the deal and a
+// snapshot take their tiles; before the deal that is all, the deal follows
+// as for every seat. Once dealt, the wild tile (the snapshot sets its
+// copies aside and puts the indicator on the wall) and the snapshot.
+void Table::SendHandSoFar(int seat, int64_t now) {
+  seats_[seat].has_start = SeatLive(seat);
+  SendToSeat(seat, HandStart(dealer_, dice_, hand_number_, repeats_));
+  if (!dealt_) return;
+  SendToSeat(seat, WildTile(wild_, indicator_));
+  SendSnapshot(seats_[seat].conn, seat);
+  OfferTurnAgain(seat, now);
+}
+
+// A seat back during its turn, whose client has not seen the offer, gets it
+// after the snapshot with the whole answer time: the table must not play
+// the turn of a seat whose client is there, since a client lays its own
+// discards itself and takes no discard of its seat from the table.
+void Table::OfferTurnAgain(int seat, int64_t now) {
+  if (step_ != Step::kTurnTimeout || turn_ != seat) return;
+  turn_offered_live_ = true;
+  Note(now, EvOffer(seat, turn_options_));
+  SendToSeat(seat, Offer(seat, turn_options_));
+  due_ = std::max(due_, AnswerDeadline(seat, now));
 }
 
 // The joining flow of one seated client: the other three as provisional
@@ -420,8 +442,11 @@ void Table::StartHand(int64_t now) {
   discarder_ = -1;
   discards_this_hand_ = 0;
   in_hand_ = true;
-  hand_end_.clear();
-  for (Seat& s : seats_) s.ready = false;
+  dealt_ = false;
+  for (Seat& s : seats_) {
+    s.ready = false;
+    s.has_start = s.conn >= 0;
+  }
   Note(now, EvHand(hand_number_, dealer_, repeats_, dice_, wall_->Tiles(), wild_, indicator_));
   SendToAll(HandStart(dealer_, dice_, hand_number_, repeats_));
   Schedule(Step::kDeal, now + options_.dice_ms);
@@ -441,6 +466,7 @@ void Table::DealHand(int64_t now) {
     dealt[(dealer_ + i) % 4].concealed.push_back(last[i]);
   }
   Note(now, EvDeal(dealt));
+  dealt_ = true;
   for (int s = 0; s < 4; ++s) SendToSeat(s, Deal(s, hands_[s].concealed, wild_));
   SendDealToSpectators();
   for (int i = 0; i <= 4; ++i) {
@@ -458,6 +484,7 @@ void Table::DealHand(int64_t now) {
 void Table::BeginTurn(int seat, int64_t now) {
   turn_ = seat;
   turn_options_ = TurnOptions(hands_[seat], wild_, someone_declared_);
+  turn_offered_live_ = SeatLive(seat);
   Note(now, EvOffer(seat, turn_options_));
   SendToSeat(seat, Offer(seat, turn_options_));
   Schedule(Step::kTurnTimeout, AnswerDeadline(seat, now));
@@ -584,6 +611,7 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
   const std::array<Tile, 5> wall_tiles = {wall_->PeekBack(0), wall_->PeekBack(1), wall_->PeekFront(0),
                                           wall_->PeekFront(1), wall_->PeekFront(2)};
   // The end of the hand is kept for a seat that comes back before it continues.
+  hand_end_.clear();
   const auto send_end = [&](const Packet& p) {
     hand_end_.push_back(p);
     SendToAll(p);
@@ -636,8 +664,9 @@ void Table::EndHand(int winner, const std::optional<HandScore>& score, std::arra
   // lost is waited for: it may come back within the wait and take the end
   // of the hand it missed.
   for (int s = 0; s < 4; ++s) seats_[s].ready = robots_[s] != nullptr;
-  const bool last = options_.hands > 0 && hand_number_ >= options_.hands;
-  Schedule(last ? Step::kEndGame : Step::kReadyTimeout, now + options_.ready_ms);
+  ready_extended_ = false;
+  settled_at_ = now;
+  Schedule(Step::kReadyTimeout, now + options_.ready_ms);
 }
 
 void Table::ContinueFrom(int seat, int64_t now) {
@@ -646,6 +675,40 @@ void Table::ContinueFrom(int seat, int64_t now) {
   Note(now, EvContinue(seat, false));
   SendToAll(ReadyMark(seats_[seat].profile.account));
   if (std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.ready; })) due_ = now;
+}
+
+bool Table::WaitingOnLiveSeat() const {
+  for (int s = 0; s < 4; ++s)
+    if (!seats_[s].ready && SeatLive(s)) return true;
+  return false;
+}
+
+// The wait for the continues is over (or all four came): a seat still
+// connected gets the wait once more; then the table continues the seats
+// that did not, and sends the marks the clients have not had, its own
+// players' with them, so that each client's table is clear for the new
+// hand. After the last hand the game ends there, so that every client has
+// continued from its results before the goodbye.
+void Table::GoOnAfterReady(int64_t now) {
+  if (!ready_extended_ && WaitingOnLiveSeat()) {
+    ready_extended_ = true;
+    // From the settlement, also when the first wait was seen late.
+    return Schedule(Step::kReadyTimeout, settled_at_ + 2 * int64_t{options_.ready_ms});
+  }
+  for (int s = 0; s < 4; ++s) {
+    Seat& st = seats_[s];
+    if (robots_[s] && st.ready) {
+      SendToAll(ReadyMark(st.profile.account));
+    } else if (!st.ready) {
+      st.ready = true;
+      Note(now, EvContinue(s, true));
+      SendToAll(ReadyMark(st.profile.account));
+    }
+  }
+  if (options_.hands == 0 || hand_number_ < options_.hands) return StartHand(now);
+  Note(now, EvEnd());
+  SendToAll(OtherExit(kGameOverText));
+  over_ = true;
 }
 
 // ---- The server's own players ----

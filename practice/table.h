@@ -13,11 +13,26 @@
 // discard its least useful tile (TimeoutDiscard). A seat without a
 // connection is played at once.
 //
+// After each hand the table waits `ready_ms` for every seat to continue, and
+// as long again for a seat still connected: its client may be behind,
+// still in the last settlement, and continues by itself when its countdown
+// runs out. Then it continues the rest itself, and every seat's ready mark
+// goes out before the new hand (the server's own players' too): a client
+// clears the finished hand from its table once it has the other three
+// seats' marks, so a client still in the settlement takes the new hand on
+// a cleared table. After the last hand the goodbye comes there instead.
+//
 // Reconnecting: a reconnect (28) takes over a seat, dropping the connection
 // the seat had, only when it proves to be that seat's player: the seat's
 // account, the table's key when it has one, and the seat's connection tag,
 // which is drawn at random whenever a player takes the seat and stamped on
 // every message sent to it. Anything else gets a refusal and is dropped.
+// A seat back during a hand gets what its client lacks of it: after a new
+// login the hand's start, then, once dealt, the wild tile and a snapshot;
+// after a reconnect a snapshot once dealt, and before the deal nothing; but
+// when the hand started without it, the last hand's end, the ready marks,
+// then all that a new login gets. A client that has not seen the offer of
+// its seat's running turn gets it after the snapshot.
 //
 // Bad input: a packet whose zero bytes (0, 1, 2, 4) are not zero, or whose
 // type a client does not send at that point, drops the connection; a
@@ -108,7 +123,6 @@ class Table {
     kNextDraw,       // the seat after the discarder draws
     kReplacement,    // the kong's seat draws from the back
     kReadyTimeout,   // not every seat continued
-    kEndGame,
   };
   struct Seat {
     bool taken = false;
@@ -116,6 +130,7 @@ class Table {
     Profile profile;
     TagBytes tag{};
     bool ready = false;
+    bool has_start = false;  // this hand's start was sent to the seat's client
   };
   enum class Role { kNew, kSeat, kSpectator, kGone };
   struct Conn {
@@ -136,6 +151,8 @@ class Table {
   void Reconnect(int conn, const Packet& p, int64_t now);
   void SeatPacket(int seat, const MessageRecord& m, const Packet& p, int64_t now);
   void SendJoinFlow(int seat);
+  void SendHandSoFar(int seat, int64_t now);
+  void OfferTurnAgain(int seat, int64_t now);
   void SendSnapshot(int conn, int viewer_seat);
   void ResendHandEnd(int conn);
   void SendSpectatorJoin(int conn);
@@ -157,6 +174,8 @@ class Table {
   void EndHand(int winner, const std::optional<HandScore>& score, std::array<std::vector<Tile>, 4> shown,
                int64_t now);
   void ContinueFrom(int seat, int64_t now);
+  bool WaitingOnLiveSeat() const;
+  void GoOnAfterReady(int64_t now);
 
   // The server's own players: seated at construction with the accounts
   // "bot1"-"bot3", they play their seat whenever no client holds it, after
@@ -188,6 +207,9 @@ class Table {
 
   // The hand.
   bool in_hand_ = false;
+  bool dealt_ = false;
+  bool ready_extended_ = false;  // the wait for a connected seat's continue was extended
+  int64_t settled_at_ = 0;       // when the last hand ended
   int hand_number_ = 0;
   uint32_t hand_seed_ = 0;
   int dealer_ = 0;
@@ -199,6 +221,7 @@ class Table {
   std::array<std::vector<Tile>, 4> piles_{};  // discards still lying on each pile
   int turn_ = 0;
   int turn_options_ = 0;
+  bool turn_offered_live_ = false;  // the turn's offer went to a connection of the seat
   bool replacement_draw_ = false;  // the turn seat's last tile came from the back
   bool someone_declared_ = false;
   Tile dealer_first_discard_ = 0;

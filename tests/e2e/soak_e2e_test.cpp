@@ -234,10 +234,13 @@ TEST_F(PracticeSoak, EveryClientEndsEveryHandWithTheServersResultsThroughAFlakyN
   report << " (total " << drops << '/' << reconnects << ")\nsoak: clients killed and started again: " << restarts;
   int differing = 0;
   std::ostringstream details;
+  // Each trace read once: a long soak's traces are tens of megabytes.
+  std::array<std::map<int, Results>, 4> clients_got;
+  for (int n = 0; n < 4; ++n) clients_got[n] = ClientResults(Trace(n));
   for (const auto& [hand, results] : expected) {
     bool differs = false;
     for (int n = 0; n < 4; ++n) {
-      const auto got = ClientResults(Trace(n));
+      const std::map<int, Results>& got = clients_got[n];
       const Results seen = got.count(hand) ? got.at(hand) : Results{};
       if (seen == results) continue;
       differs = true;

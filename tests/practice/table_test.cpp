@@ -319,27 +319,84 @@ TEST(PracticeTable, AWonHandIsRevealedResultedAndSettled) {
   EXPECT_EQ(h.table.Dealer(), 1);  // the dealer lost: the deal passes on
 }
 
+// The ready marks connection `conn` got before its next new-hand message.
+std::vector<std::string> MarksBeforeTheHand(const TableHarness& h, int conn) {
+  std::vector<std::string> marks;
+  for (const Packet& p : h.got.at(conn)) {
+    if (p[kOffType] == kTypeHandStart) break;
+    if (p[kOffType] == kTypePlayerReady) marks.push_back(ReadByteText(p, 16, 32));
+  }
+  return marks;
+}
+
 // Every seat gets every ready mark before the next hand: from the seats as
-// they continue, and from the table for the seats that did not in time.
+// they continue, and from the table for the seats that did not in time. A
+// seat still connected is waited for twice as long as one whose connection
+// is lost: its client may be behind, still in the settlement, and continues
+// by itself when its countdown runs out.
 TEST(PracticeTable, EverySeatIsMarkedReadyBeforeTheNextHand) {
-  for (int continuing : {4, 3, 0}) {
+  struct Case {
+    int continuing;       // seats 0 .. continuing - 1 continue at once
+    bool rest_connected;  // the other seats keep their connections
+    int waits;            // the table goes on after this many ready_ms
+  };
+  for (const Case& k : {Case{4, true, 0}, Case{3, true, 2}, Case{0, true, 2}, Case{3, false, 1}, Case{1, false, 1}}) {
+    SCOPED_TRACE(std::to_string(k.continuing) + (k.rest_connected ? " rest connected" : " rest away"));
     const TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
     TableHarness h(o);
     h.SeatAll();
     ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
     h.Clear();
     const int64_t settled_at = h.now;
-    for (int s = 0; s < continuing; ++s) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
-    EXPECT_EQ(h.Of(1, kTypePlayerReady).size(), static_cast<size_t>(continuing));
+    for (int s = k.continuing; s < 4 && !k.rest_connected; ++s) h.table.Disconnect(s + 1, h.now);
+    for (int s = 0; s < k.continuing; ++s) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+    EXPECT_EQ(h.Of(1, kTypePlayerReady).size(), static_cast<size_t>(k.continuing));
     ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeHandStart); }));
     // Four marks, then the new hand; early when all four continued.
-    std::vector<std::string> before_hand;
-    for (const Packet& p : h.got[1]) {
-      if (p[kOffType] == kTypeHandStart) break;
-      if (p[kOffType] == kTypePlayerReady) before_hand.push_back(ReadByteText(p, 16, 32));
-    }
-    EXPECT_EQ(before_hand, (std::vector<std::string>{"p0", "p1", "p2", "p3"})) << continuing;
-    EXPECT_EQ(h.now, continuing == 4 ? settled_at : settled_at + o.ready_ms) << continuing;
+    EXPECT_EQ(MarksBeforeTheHand(h, 1), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
+    EXPECT_EQ(h.now, settled_at + k.waits * o.ready_ms);
+  }
+}
+
+// After the last hand the goodbye waits for the continues as a new hand
+// does: at once when all four continued, else after the waits, each
+// client's results behind it.
+TEST(PracticeTable, TheGoodbyeComesWhenEverySeatHasContinuedFromTheLastHand) {
+  for (const bool all_continue : {true, false}) {
+    TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
+    o.hands = 1;
+    TableHarness h(o);
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+    const int64_t settled_at = h.now;
+    if (all_continue)
+      for (int s = 0; s < 4; ++s) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+    ASSERT_TRUE(h.RunUntil([&] { return h.table.Over(); }));
+    EXPECT_EQ(h.now, all_continue ? settled_at : settled_at + 2 * o.ready_ms) << all_continue;
+    for (int conn = 1; conn <= 4; ++conn) EXPECT_TRUE(h.Got(conn, kTypeOtherExit)) << conn;
+    EXPECT_EQ(h.Of(1, kTypeHandStart).size(), 1u) << "no second hand";
+  }
+}
+
+// A connected seat that continues in the second wait starts the next hand
+// at once; one that loses its connection then is not waited for any more.
+TEST(PracticeTable, TheSecondWaitForAConnectedSeatEndsWithItsContinueOrItsConnection) {
+  for (const bool continues : {true, false}) {
+    const TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
+    TableHarness h(o);
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+    h.Clear();
+    for (int s = 0; s < 3; ++s) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+    h.now += o.ready_ms + o.ready_ms / 2;
+    h.table.Advance(h.now);
+    h.Pump();
+    EXPECT_FALSE(h.Got(1, kTypeHandStart)) << continues;
+    if (continues) h.Receive(4, Message(kTypePlayerQuit, 3, {0, 0, 0, 1}));
+    else h.table.Disconnect(4, h.now);
+    EXPECT_EQ(h.table.NextDue(), h.now) << continues;
+    ASSERT_TRUE(h.Step());
+    EXPECT_TRUE(h.Got(1, kTypeHandStart)) << continues;
   }
 }
 
@@ -542,21 +599,140 @@ TEST(PracticeTable, KeepAlivesBeforeAReconnectAreIgnored) {
   EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
 }
 
+// The types of the hand's messages connection `conn` got: new hand, deal,
+// draw, wild tile, snapshot.
+std::vector<int> HandTypes(const TableHarness& h, int conn) {
+  std::vector<int> types;
+  for (const Packet& p : h.got.at(conn))
+    for (int t : {kTypeHandStart, kTypeDeal, kTypeDraw, kTypeWildTile, kTypeSnapshot})
+      if (p[kOffType] == t) types.push_back(t);
+  return types;
+}
+
 // A seat's account logging in afresh during the hand gets the joining
-// flow, then the wild tile and indicator the snapshot needs, then the
-// snapshot.
-TEST(PracticeTable, ALoginAgainDuringTheHandGetsTheWildTileBeforeTheSnapshot) {
+// flow, then the hand's start (which breaks the wall where the snapshot
+// lays its tiles, and puts the hand in progress), the wild tile and
+// indicator the snapshot needs, then the snapshot.
+TEST(PracticeTable, ALoginAgainDuringTheHandGetsItsStartTheWildTileAndTheSnapshot) {
   TableHarness h;
   h.SeatAll();
   ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
   const Packet wild = h.Of(3, kTypeWildTile)[0];
+  const Packet start = h.Of(3, kTypeHandStart)[0];
   h.table.Disconnect(3, h.now);
   h.Receive(10, Login("p2"));
-  std::vector<int> types;
-  for (const Packet& p : h.got[10])
-    if (p[kOffType] == kTypeWildTile || p[kOffType] == kTypeSnapshot) types.push_back(p[kOffType]);
-  EXPECT_EQ(types, (std::vector<int>{kTypeWildTile, kTypeSnapshot, kTypeSnapshot, kTypeSnapshot, kTypeSnapshot}));
+  EXPECT_EQ(HandTypes(h, 10), (std::vector<int>{kTypeHandStart, kTypeWildTile, kTypeSnapshot, kTypeSnapshot,
+                                                kTypeSnapshot, kTypeSnapshot}));
+  ASSERT_EQ(h.Of(10, kTypeHandStart).size(), 1u);
   EXPECT_EQ(h.Of(10, kTypeWildTile)[0], wild);
+  Packet restart = h.Of(10, kTypeHandStart)[0];
+  restart[kOffTag] = start[kOffTag];
+  restart[kOffTag + 1] = start[kOffTag + 1];
+  EXPECT_EQ(restart, start);
+}
+
+// Back in the pause before the deal (a client started again after it
+// continued), a seat's client gets the hand's start and then the deal as
+// every seat does: no snapshot of a hand not dealt yet, whose wild tile
+// would come before the deal and whose indicator would lie on a wall slot
+// the deal gives away.
+TEST(PracticeTable, ALoginAgainBeforeTheDealGetsTheStartThenTheDeal) {
+  TableHarness h;
+  h.SeatAll();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+  for (int s = 0; s < 4; ++s) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+  h.table.Disconnect(3, h.now);
+  ASSERT_TRUE(h.Step());
+  ASSERT_TRUE(h.Got(1, kTypeHandStart));
+  h.Clear();
+  h.Receive(10, Login("p2"));
+  EXPECT_TRUE(h.Got(10, kTypeSeatName));
+  EXPECT_EQ(HandTypes(h, 10), std::vector<int>{kTypeHandStart});
+  ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeWildTile); }));
+  EXPECT_EQ(HandTypes(h, 10), (std::vector<int>{kTypeHandStart, kTypeDeal, kTypeDraw, kTypeDraw, kTypeDraw,
+                                                kTypeDraw, kTypeDraw, kTypeWildTile}));
+  ASSERT_EQ(h.Of(10, kTypeDeal).size(), 1u);
+  EXPECT_EQ(DecodeMessage(h.Of(10, kTypeDeal)[0]).Seat, 4);  // seat 2's own tiles
+}
+
+// A reconnect before the deal: a client that had the hand's start needs
+// nothing but the deal. One that was away when the hand started is still
+// in the last hand: it gets that hand's end, every ready mark (which clear
+// it from its table) and then this hand as a new login does, its start and,
+// once dealt, the wild tile and the snapshot.
+TEST(PracticeTable, AReconnectBringsAClientThatMissedTheHandsStartToIt) {
+  struct Case {
+    bool away_at_start;
+    bool back_after_deal;
+    std::vector<int> hand;  // HandTypes of the new connection at once
+  };
+  const std::vector<int> after_deal = {kTypeHandStart, kTypeWildTile, kTypeSnapshot, kTypeSnapshot, kTypeSnapshot,
+                                       kTypeSnapshot};
+  for (const Case& k : {Case{false, false, {}}, Case{true, false, {kTypeHandStart}}, Case{true, true, after_deal}}) {
+    SCOPED_TRACE(std::string(k.away_at_start ? "away at the start" : "had the start") +
+                 (k.back_after_deal ? ", back after the deal" : ", back before the deal"));
+    const TableOptions o = RedDiscardTable({kNoClaim, kPungsRed, kWinsOnRed});
+    TableHarness h(o);
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeActionOffer); }));
+    const Packet tagged = h.Of(3, kTypeDraw)[0];
+    if (k.away_at_start) h.table.Disconnect(3, h.now);
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }));
+    for (int s : {0, 1, 3}) h.Receive(s + 1, Message(kTypePlayerQuit, s, {0, 0, 0, 1}));
+    if (!k.away_at_start) h.Receive(3, Message(kTypePlayerQuit, 2, {0, 0, 0, 1}));
+    h.Clear();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, k.back_after_deal ? kTypeWildTile : kTypeHandStart); }));
+    if (!k.away_at_start) h.table.Disconnect(3, h.now);
+    h.Receive(10, ReconnectWithTagOf("p2", tagged));
+    ASSERT_EQ(h.Of(10, kTypeReconnectReply).size(), 1u);
+    EXPECT_EQ(h.Of(10, kTypeReconnectReply)[0][15], 1);
+    EXPECT_EQ(HandTypes(h, 10), k.hand);
+    if (k.away_at_start) {
+      EXPECT_EQ(h.Of(10, kTypeHandResult).size(), 4u);
+      EXPECT_EQ(h.Of(10, kTypeSettlement).size(), 1u);
+      EXPECT_EQ(MarksBeforeTheHand(h, 10), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
+    } else {
+      EXPECT_EQ(h.got[10].size(), 1u) << "only the answer";
+    }
+    if (k.back_after_deal) continue;
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(10, kTypeWildTile); }));
+    EXPECT_FALSE(h.Got(10, kTypeSnapshot));
+    ASSERT_EQ(h.Of(10, kTypeDeal).size(), 1u);
+    EXPECT_EQ(DecodeMessage(h.Of(10, kTypeDeal)[0]).Seat, 4);
+  }
+}
+
+// A seat away when its turn was offered and back before the table plays it
+// (a client started again, or one that reconnects) gets the offer after the
+// snapshot and the whole answer time, and makes its discard itself: a
+// client lays its own discards and takes none of its seat from the table.
+TEST(PracticeTable, ASeatBackDuringItsTurnIsOfferedItAgain) {
+  for (const bool reconnects : {false, true}) {
+    SCOPED_TRACE(reconnects ? "reconnect" : "login again");
+    const TableOptions o = RedDiscardTable({kNoClaim, kAlsoNoClaim, kNoClaim});
+    TableHarness h(o);
+    h.SeatAll();
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeWildTile); }));
+    const Packet tagged = h.Of(1, kTypeWildTile)[0];
+    h.table.Disconnect(1, h.now);
+    ASSERT_TRUE(h.Step());  // the dealer's turn, offered to nobody
+    EXPECT_FALSE(h.Got(1, kTypeActionOffer));
+    h.Clear();
+    h.now += o.pace_ms / 2;
+    h.Receive(10, reconnects ? ReconnectWithTagOf("p0", tagged) : Login("p0"));
+    std::vector<int> types;
+    for (const Packet& p : h.got[10])
+      if (p[kOffType] == kTypeSnapshot || p[kOffType] == kTypeActionOffer) types.push_back(p[kOffType]);
+    EXPECT_EQ(types, (std::vector<int>{kTypeSnapshot, kTypeSnapshot, kTypeSnapshot, kTypeSnapshot, kTypeActionOffer}));
+    EXPECT_EQ(h.table.NextDue(), h.now + o.answer_ms);
+    h.now += o.answer_ms - 1;
+    h.table.Advance(h.now);
+    h.Pump();
+    EXPECT_FALSE(h.Got(10, kTypeDiscard)) << "the table waits for the seat's own discard";
+    h.Receive(10, Message(kTypeDiscard, 0, {0, 0, 0, kRed}));
+    ASSERT_EQ(h.Of(10, kTypeDiscard).size(), 1u);
+    EXPECT_EQ(Value(h.Of(10, kTypeDiscard)[0], 3), kRed);
+  }
 }
 
 TEST(PracticeTable, ChatIsRelayedToAllWithTheSendersTitle) {
@@ -678,6 +854,29 @@ TEST(PracticeTable, WithOpponentsOneClientFillsTheTableAndTheServerPlaysTheOther
   EXPECT_EQ(h.now - discarded_at, o.pace_ms);
   // The robots play the hand to its end.
   EXPECT_TRUE(h.RunUntil([&] { return !h.log.empty() && h.log.back().rfind("event settled", 0) == 0; }, 5000));
+}
+
+// The server's own players are ready at once, but their ready marks go out
+// with the next hand: they clear the finished hand from the client's table
+// even when the client is behind and has not continued, yet do not take the
+// revealed hands off the table while its player looks at the results.
+TEST(PracticeTable, TheServersPlayersMarksComeJustBeforeTheNextHand) {
+  for (const bool continues : {true, false}) {
+    TableOptions o = RedDiscardTable({kPungsRed, kNoClaim, kAlsoNoClaim});
+    o.opponents = "hard";
+    TableHarness h(o);
+    h.Receive(1, Login("me"));
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeSettlement); }, 5000));
+    h.Clear();
+    const int64_t settled_at = h.now;
+    if (continues) h.Receive(1, Message(kTypePlayerQuit, 0, {0, 0, 0, 1}));
+    EXPECT_EQ(h.Of(1, kTypePlayerReady).size(), continues ? 1u : 0u);
+    ASSERT_TRUE(h.RunUntil([&] { return h.Got(1, kTypeHandStart); }));
+    std::vector<std::string> marks = MarksBeforeTheHand(h, 1);
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::string>{"bot1", "bot2", "bot3", "me"})) << continues;
+    EXPECT_EQ(h.now, continues ? settled_at : settled_at + 2 * o.ready_ms) << continues;
+  }
 }
 
 }  // namespace
