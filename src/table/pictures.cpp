@@ -24,15 +24,16 @@ void FillPictureTables(PictureTables& t, double scale_x) {
   for (int i = 0; i < 3; ++i) t.FollowBubbles[i] = 418 + i;
 }
 
-PictureRef LoadResourcePicture(PictureTables& t, int id) {
-  auto it = t.decoded.find(id);
-  if (it != t.decoded.end()) return it->second;
-  PictureRef p;
-  auto bytes = FindResource("GIF", id);
-  if (!bytes.empty()) p = DecodePicture(bytes.data(), bytes.size(), id);
-  t.decoded[id] = p;
-  return p;
+PictureRef LoadKeptPicture(std::map<int, PictureRef>& kept, std::string_view type, int id) {
+  auto [it, added] = kept.try_emplace(id);
+  if (added) {
+    const auto bytes = FindResource(type, id);
+    if (!bytes.empty()) it->second = DecodePicture(bytes.data(), bytes.size(), id);
+  }
+  return it->second;
 }
+
+PictureRef LoadResourcePicture(PictureTables& t, int id) { return LoadKeptPicture(t.decoded, "GIF", id); }
 
 bool ShowResourcePicture(Client& c, Element& e, int id) {
   PictureRef p = LoadResourcePicture(c.pictures, id);

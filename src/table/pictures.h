@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <string_view>
 
 #include "ui/elements.h"
 
@@ -38,6 +39,9 @@ struct PictureTables {
 // small button set).
 void FillPictureTables(PictureTables& t, double scale_x);
 
+// The resource `id` of `type` (ui/resources.h), decoded the first time and
+// kept in `kept` (null too, when there is no such picture).
+PictureRef LoadKeptPicture(std::map<int, PictureRef>& kept, std::string_view type, int id);
 // The decoded resource `id`, or null when there is none.
 PictureRef LoadResourcePicture(PictureTables& t, int id);
 // Puts resource `id` into `e`; false (and `e` untouched) when unavailable.

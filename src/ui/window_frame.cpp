@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/client.h"
+#include "table/pictures.h"
 #include "ui/picture_decode.h"
 #include "ui/resources.h"
 #include "ui/title_bar.h"
@@ -61,12 +62,7 @@ constexpr struct {
 }  // namespace
 
 PictureRef LoadFormPicture(Client& c, int id) {
-  auto [it, added] = c.pictures.form_decoded.try_emplace(id);
-  if (added) {
-    const auto bytes = FindResource(kFormResourceType, id);
-    if (!bytes.empty()) it->second = DecodePicture(bytes.data(), bytes.size(), id);
-  }
-  return it->second;
+  return LoadKeptPicture(c.pictures.form_decoded, kFormResourceType, id);
 }
 
 bool ShowFormPicture(Client& c, Element& e, int id) {
