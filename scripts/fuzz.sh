@@ -11,8 +11,9 @@
 # input into the seed corpus. build-fuzz/fuzz-ledger.txt keeps a line per
 # run, and the summary adds up each target's executions over all of them.
 # The client targets also print what their runs reached ("reach:" lines:
-# message types dispatched, packets the client sent). Exits non-zero when any target found something. With "build" in
-# place of the target it only builds them all.
+# message types dispatched, packets the client sent). Exits non-zero when
+# any target found something. With "build" in place of the target it only
+# builds them all.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TESSALY_FUZZ_BUILD:-$top/build-fuzz}
